@@ -1,0 +1,425 @@
+#include "velbend/machine/interpreter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "velbend/common/numtext.h"
+#include "velbend/machine/jog.h"
+
+namespace velbend {
+namespace {
+
+constexpr std::string_view kNum = "NUM";
+// The run timer's interval when start-up has not set one yet.
+constexpr int kDefaultTickMs = 30;
+
+int32_t Sat32(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+double Pe(MachineContext& ctx, int axis) { return ctx.axis(axis).PulseEquivalent; }
+
+int32_t ToPulses(MachineContext& ctx, int axis, std::string_view text) {
+    return CardInt(Val(text) * Pe(ctx, axis));
+}
+
+// Single-axis moves of one line.
+void MoveX(MachineContext& ctx, int32_t px) {
+    auto& run = ctx.run;
+    SetAxisMotion(ctx, 1, ctx.axis(1).AutoFeedrate);
+    ctx.card.pmove(0, 1, Sat32(int64_t{px} - run.mLastXPulses));
+    run.mLastXPulses = px;
+}
+
+void MoveY(MachineContext& ctx, int32_t py) {
+    auto& run = ctx.run;
+    const auto& ax = ctx.axis(2);
+    int32_t v = CardInt(ax.AutoFeedrate * ax.PulseEquivalent / 60.0);
+    int32_t sv = v < 10000 ? 1000 : CardInt(v / 20.0);
+    ctx.card.set_speed(0, 2, v);
+    ctx.card.set_startv(0, 2, sv);
+    ctx.card.set_acc(0, 2, CardInt(ax.Acceleration * 10000.0));
+    ctx.card.pmove(0, 2, Sat32(int64_t{py} - run.mLastYPulses));
+    run.mLastYPulses = py;
+}
+
+// Z (axis 3) and A (axis 4): relative to the card's own command position.
+void MoveFromCard(MachineContext& ctx, int axis, int32_t p) {
+    SetAxisMotion(ctx, axis, ctx.axis(axis).AutoFeedrate);
+    ctx.card.get_command_pos(0, axis, &ctx.run.gCardRet);
+    ctx.card.pmove(0, axis, Sat32(int64_t{p} - ctx.run.gCardRet));
+}
+
+// X_Only of the line after the current one; the line after the program's
+// last counts as not mergeable.
+std::string LookAhead(MachineContext& ctx) {
+    const auto& run = ctx.run;
+    int next = run.gNcLineIndex + 1;
+    if (next >= run.gNcLineCount || next >= static_cast<int>(run.gNcLines.size()))
+        return X_Only(ctx, std::string_view());
+    return X_Only(ctx, run.gNcLines[static_cast<std::size_t>(next)]);
+}
+
+void AdvanceIndex(RunState& run) {
+    if (run.gNcLineIndex < std::numeric_limits<int16_t>::max()) ++run.gNcLineIndex;
+}
+
+// X word, no Y word: merge the X-only lines that follow (and XY lines that
+// leave Y where it is) into one move.
+void XLine(MachineContext& ctx, std::string t) {
+    auto& run = ctx.run;
+    for (;;) {
+        std::string r = LookAhead(ctx);
+        if (r != kNum) {
+            t = std::move(r);
+            AdvanceIndex(run);
+            continue;
+        }
+        if (!run.mLastNcX.empty() && !run.mLastNcY.empty()) {
+            double ny = Val(run.mLastNcY) * Pe(ctx, 2);
+            if (ny == static_cast<double>(run.mLastYPulses)) {
+                t = run.mLastNcX;
+                AdvanceIndex(run);
+                continue;
+            }
+        }
+        break;
+    }
+    MoveX(ctx, ToPulses(ctx, 1, t));
+}
+
+void TwoMoves(MachineContext& ctx, int32_t px, int32_t py) {
+    MoveX(ctx, px);
+    MoveY(ctx, py);
+}
+
+// X and Y along a polyline, queued in the card's interpolation FIFO as
+// slices of 20 ms with a ramp up and down of the X step.
+void InterpolatedRun(MachineContext& ctx, const NcWords& w) {
+    auto& run = ctx.run;
+    auto& pts = run.mInterpPoints;
+    const auto& sys = ctx.sys();
+    const double pe1 = Pe(ctx, 1), pe2 = Pe(ctx, 2);
+    const int32_t px = ToPulses(ctx, 1, w.X), py = ToPulses(ctx, 2, w.Y);
+
+    const int64_t a = CardInt(ctx.axis(1).Acceleration * 10000.0 * 125.0 * 0.02 * 0.02);
+    // The profile needs an X step growth of at least one pulse and X going
+    // forward; anything else moves as two single-axis moves.
+    if (a < 1 || px <= run.mLastXPulses) {
+        TwoMoves(ctx, px, py);
+        return;
+    }
+
+    pts[0] = {run.mLastXPulses, run.mLastYPulses};
+    pts[1] = {px, py};
+    run.mInterpCount = 1;
+    std::string cx = w.X, cy = w.Y;
+    for (;;) {
+        std::string r = LookAhead(ctx);
+        const auto& prev = pts[static_cast<std::size_t>(run.mInterpCount)];
+        if (r != kNum) {
+            if (Val(r) - Val(cx) > 20) break;
+            int32_t xr = ToPulses(ctx, 1, r);
+            if (xr < prev.first) break;  // the polyline only goes forward
+            pts[static_cast<std::size_t>(++run.mInterpCount)] = {xr, prev.second};
+            cx = std::move(r);
+        } else {
+            if (run.mLastNcX.empty() || run.mLastNcY.empty()) break;
+            double dy = std::fabs(Val(run.mLastNcY) - Val(cy));
+            double dxmm = Val(run.mLastNcX) - Val(cx);
+            if (dy < 0.00001 && dxmm > 20) break;
+            if (dy > sys.gSpaceAngleP || dy > sys.gSpaceAngleN) break;
+            if (dxmm * pe1 < dy * pe2) break;
+            int32_t xr = ToPulses(ctx, 1, run.mLastNcX);
+            if (xr < prev.first) break;
+            pts[static_cast<std::size_t>(++run.mInterpCount)] = {xr, ToPulses(ctx, 2, run.mLastNcY)};
+            cx = run.mLastNcX;
+            cy = run.mLastNcY;
+        }
+        AdvanceIndex(run);
+        if (run.mInterpCount > 450) break;
+    }
+
+    if (run.mInterpCount == 1) {
+        TwoMoves(ctx, px, py);
+        return;
+    }
+
+    const int count = run.mInterpCount;
+    const int64_t x0 = pts[0].first;
+    const int64_t xLast = pts[static_cast<std::size_t>(count)].first;
+    const int64_t yLast = pts[static_cast<std::size_t>(count)].second;
+
+    // Profile.
+    int64_t v = CardInt(ctx.axis(1).AutoFeedrate * pe1 / 60.0);
+    int64_t n = static_cast<int64_t>(static_cast<double>(v) * 0.02 / static_cast<double>(a));
+    v = CardInt(static_cast<double>(a * n) / 0.02);
+    const double half = static_cast<double>(xLast - x0) / 2.0;
+    int64_t s = 0;
+    for (int64_t i = 1; i <= n; ++i) {
+        s += a * i;
+        if (static_cast<double>(s) > half) {
+            n = i - 1;
+            s -= a * i;
+            v = CardInt(static_cast<double>(a * n) / 0.02);
+            break;
+        }
+    }
+    if (n == 0) v = CardInt(static_cast<double>(a) / 0.02);
+
+    int64_t cx0 = x0, cy0 = pts[0].second;
+    int j = 0;
+    auto yOn = [&](int64_t xt) -> int64_t {
+        while (j <= count && pts[static_cast<std::size_t>(j)].first <= xt) ++j;
+        if (j == 0) return pts[0].second;
+        if (j > count) return yLast;
+        const auto& p0 = pts[static_cast<std::size_t>(j - 1)];
+        const auto& p1 = pts[static_cast<std::size_t>(j)];
+        double f = static_cast<double>(xt - p0.first) / static_cast<double>(p1.first - p0.first);
+        return CardInt(f * static_cast<double>(p1.second - p0.second) + p0.second);
+    };
+    auto limit = [&](int64_t xt, int64_t yt) -> int64_t {
+        double dx = 0.8 * static_cast<double>(xt - cx0);
+        if (std::fabs(static_cast<double>(yt - cy0)) > dx)
+            return yt > cy0 ? CardInt(cy0 + dx) : CardInt(cy0 - dx);
+        return yt;
+    };
+    auto queue = [&](int64_t xt, int64_t yt, int64_t speed) {
+        if (xt == cx0 && yt == cy0) return;  // nothing to move
+        ctx.card.fifo_inp_move2(0, 1, 2, Sat32(xt - cx0), Sat32(yt - cy0), Sat32(speed));
+        cx0 = xt;
+        cy0 = yt;
+        run.mLastXPulses = Sat32(xt);
+        run.mLastYPulses = Sat32(yt);
+    };
+
+    // Ramp up.
+    for (int64_t i = 1; i <= n; ++i) {
+        int64_t xt = cx0 + a * i;
+        queue(xt, limit(xt, yOn(xt)), a * i * 100);
+    }
+    // Cruise.
+    for (int k = j < 1 ? 1 : j; k <= count; ++k) {
+        const auto& pk = pts[static_cast<std::size_t>(k)];
+        if (static_cast<double>(xLast - pk.first) > static_cast<double>(s)) {
+            queue(pk.first, limit(pk.first, pk.second), 2 * v);
+        } else {
+            int64_t xt = xLast - s;
+            queue(xt, limit(xt, yOn(xt)), 2 * v);
+            break;
+        }
+    }
+    // Ramp down; the last slice ends on the last point.
+    for (int64_t i = 0; i < n; ++i) {
+        double step = static_cast<double>(v) * 0.02 - static_cast<double>(a * i);
+        int64_t speed = CardInt(step * 50.0 * 2.0);
+        if (i == n - 1) {
+            queue(xLast, limit(xLast, yLast), speed);
+        } else {
+            int64_t xt = cx0 + CardInt(step);
+            if (xt > xLast) xt = xLast;
+            queue(xt, limit(xt, yOn(xt)), speed);
+        }
+    }
+}
+
+void XYLine(MachineContext& ctx, const NcWords& w) {
+    auto& run = ctx.run;
+    const auto& sys = ctx.sys();
+    const double pe1 = Pe(ctx, 1), pe2 = Pe(ctx, 2);
+    const double yTarget = Val(w.Y) * pe2;
+    const int32_t px = ToPulses(ctx, 1, w.X), py = ToPulses(ctx, 2, w.Y);
+    const double dY = std::fabs(yTarget - run.mLastYPulses);
+    const double P = sys.gSpaceAngleP * pe2, N = sys.gSpaceAngleN * pe2;
+
+    if (dY > P || dY > N) return TwoMoves(ctx, px, py);
+    const double lastY = std::fabs(static_cast<double>(run.mLastYPulses));
+    if (std::fabs(lastY - P) < 2 || std::fabs(lastY - N) < 2) return TwoMoves(ctx, px, py);
+    const double dX = std::fabs(Val(w.X) * pe1 - run.mLastXPulses);
+    if (dX < dY) {
+        if (!ctx.secondBuild) return TwoMoves(ctx, px, py);
+        const auto& ax2 = ctx.axis(2);
+        ctx.card.set_speed(0, 1, CardInt(ax2.AutoFeedrate * ax2.PulseEquivalent / 60.0));
+        ctx.card.inp_move2(0, 1, 2, Sat32(int64_t{px} - run.mLastXPulses),
+                           Sat32(int64_t{py} - run.mLastYPulses));
+        run.mLastYPulses = py;
+        run.mLastXPulses = px;
+        return;
+    }
+    if (dY < 2 && run.mLastYPulses == 0) return MoveX(ctx, px);
+    InterpolatedRun(ctx, w);
+}
+
+// Seek zero of axis 2, 3 or 4 started by the program (M38, M40, M42).
+void ProgramSeekZero(MachineContext& ctx, int n) {
+    auto& run = ctx.run;
+    AdvanceIndex(run);
+    const auto& ax = ctx.axis(n);
+    ctx.card.set_stop0_mode(0, n, 1, 0);
+    SetAxisMotion(ctx, n, std::abs(static_cast<int>(ax.SeekZeroFeedrate)));
+    ctx.card.pmove(0, n, ax.SeekZeroFeedrate > 0 ? 1000000 : -1000000);
+    run.gHomeState = static_cast<int16_t>(n);
+    run.gHomeStarted = 1;
+}
+
+// M34 / M35: move the feed by what the encoder says is missing.
+void FeedCorrection(MachineContext& ctx, bool keepChecking) {
+    auto& run = ctx.run;
+    ctx.card.get_command_pos(0, 1, &run.mFeedCheckPos);
+    int32_t e = 0;
+    ctx.card.get_actual_pos(0, 1, &e);
+    const double pe = Pe(ctx, 1), ee = ctx.sys().gEncoderEquiv;
+    if (pe == 0 || ee == 0) {
+        run.mFeedCheckPos = 0;
+        ReportZeroEquivalent(ctx);
+        return;
+    }
+    SetAxisMotion(ctx, 1, ctx.axis(1).AutoFeedrate);
+    ctx.card.pmove(0, 1, CardInt((run.mFeedCheckPos / pe - e / ee) * pe));
+    if (keepChecking)
+        run.mDwellTicks = 6;
+    else
+        run.mFeedCheckPos = 0;
+}
+
+void MAction(MachineContext& ctx, const std::string& m) {
+    auto& run = ctx.run;
+    auto& card = ctx.card;
+    // A cutter stroke holds the program only where a sensor ends it; in
+    // delay mode the dwell that follows does the waiting.
+    const bool sensorEnds = ctx.sys().gCutterUpDownMode == 0 && ctx.sys().gPositionDetectMode == 0;
+    if (m == "10") card.write_bit(0, 0, 1);
+    else if (m == "11") card.write_bit(0, 0, 0);
+    else if (m == "12") {
+        card.write_bit(0, 1, 1);
+        if (sensorEnds) run.mPaused = 1;
+    } else if (m == "13") card.write_bit(0, 1, 0);
+    else if (m == "14") {
+        card.write_bit(0, 2, 1);
+        if (sensorEnds) run.mPaused = 1;
+    } else if (m == "15") card.write_bit(0, 2, 0);
+    else if (m == "16") card.write_bit(0, 3, 1);
+    else if (m == "17") card.write_bit(0, 3, 0);
+    else if (m == "18") card.write_bit(0, 4, 1);
+    else if (m == "19") card.write_bit(0, 4, 0);
+    else if (m == "34") FeedCorrection(ctx, true);
+    else if (m == "35") FeedCorrection(ctx, false);
+    else if (m == "36") {
+        AdvanceIndex(run);
+        run.mSeekFromProgram = 1;
+        Command_XZ_Click(ctx);
+    } else if (m == "38") ProgramSeekZero(ctx, 2);
+    else if (m == "40") ProgramSeekZero(ctx, 3);
+    else if (m == "42") ProgramSeekZero(ctx, 4);
+}
+
+}  // namespace
+
+int32_t CardInt(double v) {
+    if (std::isnan(v)) return 0;
+    double r = RoundHalfEven(v);
+    if (r >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (r <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(r);
+}
+
+NcWords SplitNcWords(std::string_view line) {
+    NcWords w;
+    std::string* cur = nullptr;
+    for (char c : line) {
+        switch (c) {
+            case 'X': case 'x': cur = &w.X; w.hasX = true; continue;
+            case 'Y': case 'y': cur = &w.Y; w.hasY = true; continue;
+            case 'Z': case 'z': cur = &w.Z; w.hasZ = true; continue;
+            case 'A': case 'a': cur = &w.A; w.hasA = true; continue;
+            case 'G': case 'g': cur = &w.G; w.hasG = true; continue;
+            case 'M': case 'm': cur = &w.M; w.hasM = true; continue;
+            case 'F': case 'f': cur = &w.F; w.hasF = true; continue;
+            case 'P': case 'p': cur = &w.P; w.hasP = true; continue;
+            default: break;
+        }
+        if (c == ';') break;
+        if (c == ' ') {
+            cur = nullptr;
+            continue;
+        }
+        if (cur) cur->push_back(c);
+    }
+    return w;
+}
+
+void SetAxisMotion(MachineContext& ctx, int axis, double feedPerMinute, int32_t startSpeed) {
+    const auto& ax = ctx.axis(axis);
+    ctx.card.set_speed(0, axis, CardInt(feedPerMinute * ax.PulseEquivalent / 60.0));
+    ctx.card.set_startv(0, axis, startSpeed);
+    ctx.card.set_acc(0, axis, CardInt(ax.Acceleration * 10000.0));
+}
+
+void ReportZeroEquivalent(MachineContext& ctx) {
+    ctx.op.MsgBox(ctx.Tr("送料轴脉冲当量或编码器当量为0，无法进行送料修正！",
+                         "Pulse or encoder equivalent of the feed axis is 0, no feed correction!"),
+                  MsgButtons::Ok, MsgIcon::Warning, ctx.TitleWrong());
+}
+
+std::string X_Only(MachineContext& ctx, std::string_view line) {
+    auto& run = ctx.run;
+    NcWords w = SplitNcWords(line);
+    run.mLastNcX.clear();
+    run.mLastNcY.clear();
+    if (!w.X.empty() && w.Y.empty() && !w.hasG) return w.X;
+    if (!w.X.empty() && !w.Y.empty() && !w.hasG) {
+        run.mLastNcX = w.X;
+        run.mLastNcY = w.Y;
+    }
+    return std::string(kNum);
+}
+
+void RunNcLine(MachineContext& ctx, std::string_view line) {
+    auto& run = ctx.run;
+    NcWords w = SplitNcWords(line);
+
+    if (w.G == "92") {
+        if (!w.X.empty()) {
+            int32_t p = ToPulses(ctx, 1, w.X);
+            ctx.card.set_command_pos(0, 1, p);
+            ctx.card.set_actual_pos(0, 1, p);
+            run.mLastXPulses = p;
+        }
+        if (!w.Y.empty()) {
+            int32_t p = ToPulses(ctx, 2, w.Y);
+            ctx.card.set_command_pos(0, 2, p);
+            run.mLastYPulses = p;
+        }
+        if (!w.Z.empty()) ctx.card.set_command_pos(0, 3, ToPulses(ctx, 3, w.Z));
+        if (!w.A.empty()) ctx.card.set_command_pos(0, 4, ToPulses(ctx, 4, w.A));
+        return;
+    }
+    if (w.G == "04") {
+        int interval = ctx.panel.Timer2Interval > 0 ? ctx.panel.Timer2Interval : kDefaultTickMs;
+        double ticks = RoundHalfEven(Val(w.P) / interval);
+        if (!(ticks > 0)) ticks = 0;
+        if (ticks > std::numeric_limits<int16_t>::max()) ticks = std::numeric_limits<int16_t>::max();
+        run.mDwellTicks = static_cast<int16_t>(ticks);
+        return;
+    }
+    if (!w.M.empty()) MAction(ctx, w.M);
+
+    if (!w.X.empty() && w.Y.empty()) {
+        XLine(ctx, w.X);
+    } else if (!w.X.empty()) {
+        XYLine(ctx, w);
+    } else if (!w.Y.empty()) {
+        MoveY(ctx, ToPulses(ctx, 2, w.Y));
+    } else if (!w.Z.empty()) {
+        MoveFromCard(ctx, 3, ToPulses(ctx, 3, w.Z));
+    } else if (!w.A.empty()) {
+        MoveFromCard(ctx, 4, ToPulses(ctx, 4, w.A));
+    }
+}
+
+}  // namespace velbend
