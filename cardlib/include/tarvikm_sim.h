@@ -10,7 +10,12 @@
  * dword at configuration offset 0x14 (second base address).  Default (after
  * loading or tarvikm_sim_reset): one card at bus 0, device 5, function 0,
  * hardware version 3.2 (0x0302), switch nibble 0xF (card number 0), IO window
- * at 0xE000, real-time clock, port log off.
+ * at 0xE000, real-time clock, port log off, and a zero switch on each axis
+ * where a machine has one, active low and reaching to the end of travel:
+ * input 2 of axis 1 from travelled position 500 up, inputs 8, 14 and 20 of
+ * axes 2, 3 and 4 from -500 down (the side each seek zero searches), so that
+ * the program started on it seeks zero as on a machine.  A test that wants
+ * a card without them calls tarvikm_sim_clear_switches.
  *
  * Cards are addressed here by their simulation index: the order in which
  * they were added (the default card is index 0), whatever number the library

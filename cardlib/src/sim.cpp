@@ -114,10 +114,28 @@ double Profile::speed(double t) const
 
 // ---- Sim -------------------------------------------------------------------
 
+namespace {
+
+// The zero switches of the default card, as a machine has them: one on each
+// axis near 0, on the side its seek zero searches (the feed forward onto its
+// switch, the bend, cutter and swing axes backwards), 500 pulses from where
+// the axis stands when the card is configured and reaching to the end of
+// travel, active low.  So a dry run seeks zero, runs, stops and seeks zero
+// again as a machine does.
+void place_default_switches(Card& c)
+{
+    c.switches.push_back({2, 1, 500, INT32_MAX, 0});
+    for (int n = 2; n <= 4; ++n)
+        c.switches.push_back({6 * (n - 1) + 2, n, INT32_MIN, -500, 0});
+}
+
+}  // namespace
+
 Sim::Sim()
 {
     real_offset_ = -steady_us();
     add(0, 5, 0, kCardId, 0xE001, true, 0x0302, 0xF);
+    place_default_switches(cards_.front());
 }
 
 void Sim::reset()
@@ -133,6 +151,7 @@ void Sim::reset()
     Card d;
     d.bus = 0, d.dev = 5, d.fn = 0, d.bar1 = 0xE001, d.version = 0x0302;
     d.levels = ((uint64_t(1) << 40) - 1) | uint64_t(0xF) << 40;
+    place_default_switches(d);
     cards_.push_back(d);
 }
 

@@ -119,6 +119,49 @@ TEST_F(Motion, Stop0StopsOnThePlacedZeroSwitchFromEitherSide)
     EXPECT_EQ(status(1), 0);
 }
 
+// The card as it starts without configuration has a zero switch on every
+// axis, on the side its seek zero searches: 500 pulses forward on the feed,
+// 500 back on the others, reaching to the end of travel.
+TEST_F(Motion, TheDefaultCardHasAZeroSwitchOnEveryAxis)
+{
+    tarvikm_sim_reset();
+    tarvikm_sim_use_manual_clock(1);
+    ASSERT_EQ(korvotarvik_initial(), 1);
+    for (int axis = 1; axis <= 4; ++axis) {
+        SCOPED_TRACE(axis);
+        const int bit = 6 * (axis - 1) + 2;
+        const int dir = axis == 1 ? 1 : -1;
+        EXPECT_EQ(korvotarvik_read_bit(0, bit), 1);  // at 0: off the switch
+        speeds(axis, 2000, 2000, 1);
+        korvotarvik_pmove(0, axis, dir * 499);
+        tarvikm_sim_advance_ms(1000);
+        EXPECT_EQ(korvotarvik_read_bit(0, bit), 1);
+        korvotarvik_pmove(0, axis, dir);
+        tarvikm_sim_advance_ms(100);
+        EXPECT_EQ(korvotarvik_read_bit(0, bit), 0);  // reached at 500
+        korvotarvik_pmove(0, axis, dir * 100000);
+        tarvikm_sim_advance_ms(60000);
+        EXPECT_EQ(korvotarvik_read_bit(0, bit), 0);  // and on to the end of travel
+        // A search from 0 stops on it; the other way it is never met.
+        korvotarvik_set_command_pos(0, axis, 0);
+        korvotarvik_pmove(0, axis, -dir * 100500);
+        tarvikm_sim_advance_ms(60000);
+        korvotarvik_set_stop0_mode(0, axis, 1, 0);
+        korvotarvik_pmove(0, axis, -dir * 100000);
+        tarvikm_sim_advance_ms(60000);
+        EXPECT_EQ(korvotarvik_read_bit(0, bit), 1);
+        EXPECT_EQ(status(axis), 0);
+        korvotarvik_pmove(0, axis, dir * 1000000);
+        tarvikm_sim_advance_ms(200000);
+        EXPECT_EQ(status(axis), 0);
+        EXPECT_EQ(korvotarvik_read_bit(0, bit), 0);
+        korvotarvik_set_stop0_mode(0, axis, 0, 0);
+    }
+    // Cleared, the card has none.
+    tarvikm_sim_clear_switches(0);
+    EXPECT_EQ(tarvikm_sim_get_input(0, 2), 1);
+}
+
 TEST_F(Motion, LimitsStopTheirDirectionOnly)
 {
     tarvikm_sim_place_switch(0, 7, 2, 8000, INT32_MAX, 0);   // axis 2 positive-travel limit

@@ -33,6 +33,8 @@ protected:
         setenv("TARVIKM_SIM", "1", 1);
         unsetenv("TARVIKM_DENY_PORTS");
         tarvikm_sim_reset();
+        // A bare card: each test places the switches it needs.
+        tarvikm_sim_clear_switches(0);
         tarvikm_sim_use_manual_clock(1);
         if (start_library()) {
             ASSERT_EQ(korvotarvik_initial(), 1);

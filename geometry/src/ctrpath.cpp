@@ -126,6 +126,12 @@ CtrPLine ParseCtrPLine(std::string_view line) {
     return r;
 }
 
+bool SlotsCorner(const SysPara& sys, int kind, double B) {
+    return kind == 5 || (kind == 2 && std::fabs(B) >= sys.gSlotThreshold);
+}
+
+bool CutsSlot(const SysPara& sys, int kind, double B) { return SlotsCorner(sys, kind, B) && B != 0; }
+
 std::vector<CtrPPoint> ReadPointForControl(std::string_view bytes) {
     std::vector<CtrPPoint> recs;
     const std::vector<std::string_view> lines = SplitLines(bytes);

@@ -19,24 +19,13 @@ namespace velbend {
 
 namespace {
 
-// A line of CtrP.dat as the length, the segment list and the drawing read
-// it: a "SPLINE" line takes B and A from fields 1 and 2 even when field 1 is
-// empty.
-CtrPLine Parse(std::string_view line) {
-    CtrPLine p = ParseCtrPLine(line);
-    if (p.Spline) {
-        const BlankFields<3> f(line);
-        p.B = Val(f[1]);
-        p.A = Val(f[2]);
-    }
-    return p;
-}
-
+// The lines of CtrP.dat as every reader of the path takes them
+// (ParseCtrPLine), blank lines left out.
 std::vector<CtrPLine> ParseAll(std::string_view bytes) {
     std::vector<CtrPLine> out;
     for (std::string_view line : SplitLines(bytes)) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        out.push_back(Parse(line));
+        out.push_back(ParseCtrPLine(line));
     }
     return out;
 }
@@ -61,9 +50,11 @@ double StepLength(const std::vector<CtrPLine>& lines, size_t i, double px, doubl
 
 }  // namespace
 
+bool SidesByCalArcdir(ArcRule rule, bool secondBuild) { return secondBuild && rule == ArcRule::Dxf; }
+
 int BendingArcSide(ArcRule rule, bool secondBuild, double xp, double yp, double x, double y, double xn,
                    double yn) {
-    if (secondBuild && rule == ArcRule::Dxf)
+    if (SidesByCalArcdir(rule, secondBuild))
         return CoreAlgorithm::ArcDirection(SplinePoint{xp, yp}, SplinePoint{x, y}, SplinePoint{xn, yn});
     return TurnAngle(xp, yp, x, y, xn, yn);
 }
@@ -150,7 +141,7 @@ std::vector<std::string> FillSegmentList(std::string_view ctrp, const SysPara& s
                 write();
             }
         } else if (p.Kind == 2 || p.Kind == 5) {
-            if (std::fabs(p.B) <= sys.gSlotThreshold && p.Kind == 2) continue;
+            if (!SlotsCorner(sys, p.Kind, p.B)) continue;
             if (p.B > 0.1 && p.B < 179.9) Z2 = CutterZone(p.B, R, k);
             write();
         } else {
@@ -184,7 +175,7 @@ void DrawCtrPMarkers(std::string_view ctrp, const SysPara& sys, double viewWidth
             continue;
         }
         if (p.A > 0.1 && p.A < sys.gBendToSlotRThreshold) list.Square(p.X, p.Y, h, kWhite);
-        if ((p.Kind == 2 || p.Kind == 5) && (std::fabs(p.B) > sys.gSlotThreshold || p.Kind == 5)) {
+        if (SlotsCorner(sys, p.Kind, p.B)) {
             ++s;
             list.Square(p.X, p.Y, h, kRed);
             if (markers && markers->size() < static_cast<size_t>(kMaxPathMarkers)) {

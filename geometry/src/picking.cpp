@@ -460,7 +460,7 @@ bool FindAddNodeSegment(const DisplayTables& t, double x, double y, int32_t& j, 
 
 PickOptions PickOptionsFor(std::string_view outlinePath, bool secondBuild) {
     PickOptions o;
-    o.SplineWalk = secondBuild && ArcRuleOf(outlinePath) == ArcRule::Dxf;
+    o.SplineWalk = SidesByCalArcdir(ArcRuleOf(outlinePath), secondBuild);
     return o;
 }
 

@@ -37,6 +37,8 @@ double WanFuLookup(const std::array<WanFuRow, 201>& table, int16_t last, double 
     return lo.Value - (lo.Value - hi.Value) * (lo.Key - R) / span;
 }
 
+bool BendsContinuously(const SysPara& s, double radius) { return radius >= s.gPatBendRThreshold; }
+
 void PrintBendStep(MachineContext& ctx, ProgramLines& out, double Position, double Radius,
                    int16_t Kind, double Value, double ToPos) {
     const SysPara& s = ctx.sys();
@@ -72,7 +74,7 @@ void PrintBendStep(MachineContext& ctx, ProgramLines& out, double Position, doub
     else
         b = -Radius;
 
-    const bool continuous = Radius >= s.gPatBendRThreshold && Kind != 0;
+    const bool continuous = BendsContinuously(s, Radius) && Kind != 0;
     const bool lastOfRun = Kind == 2 || Kind == -2;
     const double maxB = s.gMaxBendAngle;
 

@@ -1,22 +1,11 @@
 #include "velbend/machine/dialog_motion.h"
 
-#include "velbend/machine/interpreter.h"
 #include "velbend/machine/run_state.h"
 
 namespace velbend {
 namespace {
 
 bool ValidAxis(int n) { return n >= 1 && n <= 4; }
-
-// The start of a hold-to-jog: refused while busy or when the motion check
-// refuses its speed; the feed axis lets the material go first.
-bool PrepareManualJog(MachineContext& ctx, int n, bool letMaterialGo) {
-    if (!ValidAxis(n) || !MayAct(ctx, CommandClass::StartMotion)) return false;
-    if (!MotionAllowed(ctx, ManualMotion(ctx, n))) return false;
-    if (n == 1 && letMaterialGo) ctx.card.write_bit(0, 3, 0);
-    SetAxisMotion(ctx, n, ctx.axis(n).ManualFeedrate);
-    return true;
-}
 
 }  // namespace
 
@@ -31,10 +20,14 @@ MotionAsk ManualMotion(MachineContext& ctx, int n, std::optional<double> distanc
     return ask;
 }
 
-void HoldJog(MachineContext& ctx, int16_t& held, uint32_t& stopsAtPress, int n, int dir) {
-    ctx.card.pmove(0, n, dir * kEndlessJog);
+bool HoldJog(MachineContext& ctx, MotionAsk ask, int16_t& held, uint32_t& stopsAtPress, int dir,
+             const std::function<void()>& beforeMove) {
+    ask.distance.reset();
+    ask.atMost = dir * kEndlessJog;
+    if (!StartAxisMove(ctx, ask, beforeMove)) return false;
     held = static_cast<int16_t>(dir);
     stopsAtPress = ctx.run.mStops;
+    return true;
 }
 
 bool LetGoOfJog(MachineContext& ctx, int16_t& held, uint32_t stopsAtPress, int n, int dir) {
@@ -49,10 +42,11 @@ bool LetGoOfJog(MachineContext& ctx, int16_t& held, uint32_t stopsAtPress, int n
 
 bool DialogJogPress(MachineContext& ctx, DialogJogs& jogs, int n, int dir, bool letMaterialGo) {
     if (dir != 1 && dir != -1) return false;
-    if (!PrepareManualJog(ctx, n, letMaterialGo)) return false;
+    if (!ValidAxis(n) || !MayAct(ctx, CommandClass::StartMotion)) return false;
     const auto i = static_cast<std::size_t>(n);
-    HoldJog(ctx, jogs.dir[i], jogs.stops[i], n, dir);
-    return true;
+    return HoldJog(ctx, ManualMotion(ctx, n), jogs.dir[i], jogs.stops[i], dir, [&] {
+        if (n == 1 && letMaterialGo) ctx.card.write_bit(0, 3, 0);
+    });
 }
 
 void DialogJogRelease(MachineContext& ctx, DialogJogs& jogs, int n, int dir) {
@@ -66,9 +60,13 @@ void ReportStepLength(MachineContext& ctx) {
                   MsgIcon::Warning, ctx.TitleWrong());
 }
 
+bool StepGivesPulse(MachineContext& ctx, int n, double length) {
+    return CardInt(length * ctx.axis(n).PulseEquivalent) >= 1;
+}
+
 bool DialogStepBy(MachineContext& ctx, int n, int dir, double length) {
     if (!ValidAxis(n) || !MayAct(ctx, CommandClass::StartMotion)) return false;
-    if (CardInt(length * ctx.axis(n).PulseEquivalent) < 1) {
+    if (!StepGivesPulse(ctx, n, length)) {
         ReportStepLength(ctx);
         return false;
     }

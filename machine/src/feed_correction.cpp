@@ -4,7 +4,6 @@
 #include <string>
 
 #include "velbend/common/numtext.h"
-#include "velbend/machine/interpreter.h"
 #include "velbend/machine/motion_check.h"
 
 namespace velbend {
@@ -39,6 +38,18 @@ void StopDiverging(MachineContext& ctx, double left) {
 }
 
 }  // namespace
+
+void ReportZeroEquivalent(MachineContext& ctx) {
+    ctx.op.MsgBox(ctx.Tr("送料轴脉冲当量或编码器当量为0，无法进行送料修正！",
+                         "Pulse or encoder equivalent of the feed axis is 0, no feed correction!"),
+                  MsgButtons::Ok, MsgIcon::Warning, ctx.TitleWrong());
+}
+
+void ReportZeroEquivalentInProgram(MachineContext& ctx) {
+    if (ctx.run.mEquivalentTold != 0) return;
+    ctx.run.mEquivalentTold = 1;
+    ReportZeroEquivalent(ctx);
+}
 
 double EncoderTolerance(MachineContext& ctx) {
     const double byPulses = 2.0 / ctx.axis(1).PulseEquivalent;

@@ -9,7 +9,6 @@
 
 #include "velbend/common/codepage.h"
 #include "velbend/common/numtext.h"
-#include "velbend/machine/dialog_stop.h"
 #include "velbend/machine/feed_correction.h"
 #include "velbend/machine/jog.h"
 
@@ -27,7 +26,6 @@ constexpr int64_t kFifoSegments = 2048 / 4;
 // much from the last commanded X (X itself is the strip's feed position,
 // which grows over a whole job), every pulse count, position and speed
 // within the card's 32-bit range, a dwell within the 16-bit tick counter.
-constexpr double kCardMax = 2147483647.0;
 constexpr double kMaxDwellTicks = 32767.0;
 
 // A line refused by the range check: the word at fault, as the line has it.
@@ -163,11 +161,9 @@ void MoveX(MachineContext& ctx, int32_t px) {
 void MoveY(MachineContext& ctx, int32_t py) {
     auto& run = ctx.run;
     const auto& ax = ctx.axis(2);
-    int32_t v = CardSpeed(ctx, 2, ax.AutoFeedrate);
-    int32_t sv = v < 10000 ? 1000 : CardInt(v / 20.0);
-    ctx.card.set_speed(0, 2, v);
-    ctx.card.set_startv(0, 2, sv);
-    ctx.card.set_acc(0, 2, CardInt(ax.Acceleration * 10000.0));
+    // A fast bend starts at a twentieth of its speed.
+    const int32_t v = CardSpeed(ctx, 2, ax.AutoFeedrate);
+    SetAxisMotion(ctx, 2, ax.AutoFeedrate, v < 10000 ? 1000 : CardInt(v / 20.0));
     ctx.card.pmove(0, 2, Sat32(int64_t{py} - run.mLastYPulses));
     run.mLastYPulses = py;
 }
@@ -404,17 +400,12 @@ void XYLine(MachineContext& ctx, const NcWords& w) {
     InterpolatedRun(ctx, w);
 }
 
-// Seek zero of axis 2, 3 or 4 started by the program (M38, M40, M42).
+// Seek zero of axis 2, 3 or 4 started by the program (M38, M40, M42); the
+// program waits for it.  Its moves were asked when the program started
+// (ProgramSeekZerosUsable), so a refusal here stops the program.
 void ProgramSeekZero(MachineContext& ctx, int n) {
-    auto& run = ctx.run;
-    AdvanceIndex(run);
-    const auto& ax = ctx.axis(n);
-    ctx.card.set_stop0_mode(0, n, 1, 0);
-    SetAxisMotion(ctx, n, std::abs(static_cast<int>(ax.SeekZeroFeedrate)));
-    ctx.card.pmove(0, n, ax.SeekZeroFeedrate > 0 ? 1000000 : -1000000);
-    run.gHomeState = static_cast<int16_t>(n);
-    run.gHomeStarted = 1;
-    run.mHomeStarter = Starter::Program;
+    AdvanceIndex(ctx.run);
+    if (!StartSeekZeroSearch(ctx, n, 0, SeekZeroDirection(ctx.axis(n)), Starter::Program)) ProgramStopped(ctx);
 }
 
 void MAction(MachineContext& ctx, const std::string& m) {
@@ -443,6 +434,9 @@ void MAction(MachineContext& ctx, const std::string& m) {
         AdvanceIndex(run);
         run.mSeekFromProgram = 1;
         Command_XZ_Click(ctx);
+        // Its moves were asked when the program started: one refused now
+        // leaves nothing to wait for, and the program stops.
+        if (run.gHomeState == 0) ProgramStopped(ctx);
     } else if (m == "38") ProgramSeekZero(ctx, 2);
     else if (m == "40") ProgramSeekZero(ctx, 3);
     else if (m == "42") ProgramSeekZero(ctx, 4);
@@ -450,22 +444,10 @@ void MAction(MachineContext& ctx, const std::string& m) {
 
 }  // namespace
 
-bool CardCountOk(double pulses) { return std::isfinite(pulses) && std::fabs(RoundHalfEven(pulses)) <= kCardMax; }
-
 std::optional<std::string> WordBeyondMachine(MachineContext& ctx, std::string_view line) {
     const auto bad = OutOfRange(ctx, SplitNcWords(line));
     if (!bad || bad->speed) return std::nullopt;
     return bad->word;
-}
-
-int32_t CardInt(double v) {
-    if (std::isnan(v)) return 0;
-    double r = RoundHalfEven(v);
-    if (r >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (r <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
 }
 
 NcWords SplitNcWords(std::string_view line) {
@@ -508,25 +490,6 @@ bool MovesAnyAxis(const NcWords& w) {
     for (int n = 1; n <= 4; ++n)
         if (MovesAxis(w, n)) return true;
     return false;
-}
-
-void SetAxisMotion(MachineContext& ctx, int axis, double feedPerMinute, int32_t startSpeed) {
-    const auto& ax = ctx.axis(axis);
-    ctx.card.set_speed(0, axis, CardSpeed(ctx, axis, feedPerMinute));
-    ctx.card.set_startv(0, axis, startSpeed);
-    ctx.card.set_acc(0, axis, CardInt(ax.Acceleration * 10000.0));
-}
-
-void ReportZeroEquivalent(MachineContext& ctx) {
-    ctx.op.MsgBox(ctx.Tr("送料轴脉冲当量或编码器当量为0，无法进行送料修正！",
-                         "Pulse or encoder equivalent of the feed axis is 0, no feed correction!"),
-                  MsgButtons::Ok, MsgIcon::Warning, ctx.TitleWrong());
-}
-
-void ReportZeroEquivalentInProgram(MachineContext& ctx) {
-    if (ctx.run.mEquivalentTold != 0) return;
-    ctx.run.mEquivalentTold = 1;
-    ReportZeroEquivalent(ctx);
 }
 
 std::string X_Only(MachineContext& ctx, std::string_view line) {

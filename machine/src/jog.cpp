@@ -1,17 +1,14 @@
 #include "velbend/machine/jog.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <string>
 
 #include "velbend/common/numtext.h"
 #include "velbend/machine/cutter_back.h"
 #include "velbend/machine/dialog_motion.h"
-#include "velbend/machine/interpreter.h"
 
 namespace velbend {
 namespace {
-
-constexpr int32_t kSearch = 1000000;
 
 // fromInput: the press of an external button (input 18 or 19) rather than
 // of a screen button; each release stops only the jog of its own press.
@@ -21,7 +18,6 @@ void JogPress(MachineContext& ctx, int16_t dir, bool fromInput) {
     if (!MayAct(ctx, CommandClass::StartMotion)) return;
     int32_t s = 0;
     if (card.get_status(0, 1, &s) > 0) return;  // no card
-    const auto& ax = ctx.axis(1);
     // A speed or a step that gives no pulse would creep, or step the other
     // way: refused before anything moves.
     const bool stepping = ctx.panel.Check1 != 0;
@@ -30,30 +26,21 @@ void JogPress(MachineContext& ctx, int16_t dir, bool fromInput) {
     ask.axis = 1;
     ask.feedPerMinute = Val(ctx.panel.Text2);
     ask.speed = SpeedSource::JogSpeed;
-    if (stepping) {
-        ask.distance = length;
-        ask.value = length;
-        ask.source = {"点动步长", "jog step", "主窗口", "the main window"};
-    }
-    const int32_t step = stepping ? CardInt(length * ax.PulseEquivalent) : 0;
-    if (stepping && step < 1) {
+    if (stepping && !StepGivesPulse(ctx, 1, length)) {
         // Judged for its speed first: a step of no pulse is told as such.
-        ask.distance.reset();
         if (MotionAllowed(ctx, ask)) ReportStepLength(ctx);
         return;
     }
-    if (!MotionAllowed(ctx, ask)) return;
-    card.write_bit(0, 3, 0);  // material pressing off
-    card.set_startv(0, 1, 1000);
-    card.set_speed(0, 1, CardSpeed(ctx, 1, ask.feedPerMinute));
-    card.set_acc(0, 1, CardInt(ax.Acceleration * 10000.0));
+    const auto materialOff = [&] { card.write_bit(0, 3, 0); };
     if (!stepping) {
-        HoldJog(ctx, run.mJogDirection, run.mJogStops, 1, dir);
+        if (!HoldJog(ctx, ask, run.mJogDirection, run.mJogStops, dir, materialOff)) return;
         run.mJogFromInput = fromInput ? 1 : 0;
-    } else {
-        card.pmove(0, 1, dir * step);
-        run.mJogDirection = 0;
+        return;
     }
+    ask.distance = dir * length;
+    ask.value = length;
+    ask.source = {"点动步长", "jog step", "主窗口", "the main window"};
+    if (StartAxisMove(ctx, ask, materialOff)) run.mJogDirection = 0;
 }
 
 void JogRelease(MachineContext& ctx, int16_t dir, bool fromInput) {
@@ -65,6 +52,67 @@ void JogRelease(MachineContext& ctx, int16_t dir, bool fromInput) {
     if (run.mJogDirection == 0) run.mJogFromInput = 0;
 }
 
+// The first move of a seek zero: the search on the zero switch (its
+// direction the sign of the seek-zero speed), or the feed's retract.
+MotionAsk SearchAsk(MachineContext& ctx, int n, int32_t direction) {
+    MotionAsk ask;
+    ask.axis = n;
+    ask.atMost = direction * kSearchPulses;
+    ask.feedPerMinute = std::fabs(static_cast<double>(static_cast<int>(ctx.axis(n).SeekZeroFeedrate)));
+    ask.speed = SpeedSource::SeekZero;
+    return ask;
+}
+
+MotionAsk RetractAsk(MachineContext& ctx, double feed) {
+    const double retract = ctx.sys().gFeedRetract;
+    MotionAsk ask;
+    ask.axis = 1;
+    ask.distance = -retract;
+    ask.value = retract;
+    ask.source = TechnologicalSource("送料回零的退料长度", "retract length of the feed's seek zero");
+    // The retract runs at the speed as given: one below a pulse a second
+    // (0, negative) would pull the strip back for ever or the wrong way.
+    ask.feedPerMinute = feed;
+    ask.speed = SpeedSource::Retract;
+    return ask;
+}
+
+MotionAsk CompensationAsk(MachineContext& ctx, int n) {
+    const AxisPara& ax = ctx.axis(n);
+    MotionAsk ask;
+    ask.axis = n;
+    ask.distance = static_cast<double>(ax.ZeroCompDistance);
+    ask.value = ax.ZeroCompDistance;
+    ask.source = ZeroCompSource(n);
+    ask.feedPerMinute = ax.ZeroCompFeedrate;
+    ask.speed = SpeedSource::ZeroCompensation;
+    return ask;
+}
+
+void RecordSeekZero(RunState& run, int n, int32_t logic, Starter who) {
+    run.gHomeState = static_cast<int16_t>(n);
+    run.gHomeStarted = 1;
+    run.mHomeStarter = who;
+    run.mHomeLogic = static_cast<int16_t>(logic);
+}
+
+// A seek zero that cannot go on sets no zero: it ends, and a program
+// waiting for it is stopped as Stop stops it.
+void AbandonSeekZero(MachineContext& ctx) {
+    if (AnyRunFlag(ctx.run)) ProgramStopped(ctx);
+    else EndSeekZero(ctx.run);
+}
+
+void ReportSwitchSilent(MachineContext& ctx, int n, bool programStopped) {
+    const std::string a = std::to_string(n), in = std::to_string(ZeroSwitchInput(n));
+    const std::string zh = "轴" + a + "回零失败：零点开关（输入" + in + "）在搜索中没有响应，没有设定零点" +
+                           (programStopped ? "，加工已停止！" : "！");
+    const std::string en = "The seek zero of axis " + a + " failed: its zero switch (input " + in +
+                           ") did not answer during the search; no zero was set" +
+                           (programStopped ? ", and the program is stopped!" : "!");
+    ctx.op.MsgBox(ctx.Tr(zh.c_str(), en.c_str()), MsgButtons::Ok, MsgIcon::Critical, ctx.TitleWrong());
+}
+
 }  // namespace
 
 ValueSource ZeroCompSource(int n) {
@@ -72,60 +120,78 @@ ValueSource ZeroCompSource(int n) {
     return {"轴" + a + "的回零摆正距离", "Zero Compensate Distance of axis " + a, "电机综合设置", "the Axis Setup"};
 }
 
+int ZeroSwitchInput(int n) { return 6 * (n - 1) + 2; }
+
 bool SeekZeroUsable(MachineContext& ctx, int n, double retractFeed) {
     if (n < 1 || n > 4) return false;
-    const AxisPara& ax = ctx.axis(n);
-    const double retract = ctx.sys().gFeedRetract;
-    MotionAsk first;
-    first.axis = n;
-    if (n == 1 && retract >= 0.5) {
-        // The retract runs at the speed as given: one below a pulse a second
-        // (0, negative) would pull the strip back for ever or the wrong way.
-        first.distance = -retract;
-        first.value = retract;
-        first.source = TechnologicalSource("送料回零的退料长度", "retract length of the feed's seek zero");
-        first.feedPerMinute = retractFeed;
-        first.speed = SpeedSource::Retract;
-    } else {
-        // The search: its direction is the sign of the seek-zero speed.
-        first.feedPerMinute = std::fabs(static_cast<double>(static_cast<int>(ax.SeekZeroFeedrate)));
-        first.speed = SpeedSource::SeekZero;
-    }
-    if (!MotionAllowed(ctx, first)) return false;
-    MotionAsk comp;
-    comp.axis = n;
-    comp.distance = static_cast<double>(ax.ZeroCompDistance);
-    comp.value = ax.ZeroCompDistance;
-    comp.source = ZeroCompSource(n);
-    comp.feedPerMinute = ax.ZeroCompFeedrate;
-    comp.speed = SpeedSource::ZeroCompensation;
-    return MotionAllowed(ctx, comp);
+    const MotionAsk first =
+        n == 1 && ctx.sys().gFeedRetract >= 0.5 ? RetractAsk(ctx, retractFeed) : SearchAsk(ctx, n, 1);
+    return MotionAllowed(ctx, first) && MotionAllowed(ctx, CompensationAsk(ctx, n));
 }
 
 int32_t SeekZeroDirection(const AxisPara& ax) { return ax.SeekZeroFeedrate > 0 ? 1 : -1; }
 
 bool StartFeedRetract(MachineContext& ctx, double feed, Starter who) {
-    auto& run = ctx.run;
     if (!SeekZeroUsable(ctx, 1, feed)) return false;
-    SetAxisMotion(ctx, 1, feed);
-    ctx.card.pmove(0, 1, CardInt(-ctx.sys().gFeedRetract * ctx.axis(1).PulseEquivalent));
-    run.gHomeState = 1;
-    run.gHomeStarted = 1;
-    run.mHomeStarter = who;
+    if (!StartAxisMove(ctx, RetractAsk(ctx, feed))) return false;
+    RecordSeekZero(ctx.run, 1, 0, who);
     return true;
 }
 
 bool StartSeekZeroSearch(MachineContext& ctx, int n, int32_t logic, int32_t direction, Starter who) {
-    auto& run = ctx.run;
-    const auto& ax = ctx.axis(n);
     if (!SeekZeroUsable(ctx, n, 0)) return false;
-    ctx.card.set_stop0_mode(0, n, 1, logic);
-    SetAxisMotion(ctx, n, std::abs(static_cast<int>(ax.SeekZeroFeedrate)));
-    ctx.card.pmove(0, n, direction * kSearch);
-    run.gHomeState = static_cast<int16_t>(n);
-    run.gHomeStarted = 1;
-    run.mHomeStarter = who;
+    if (!StartAxisMove(ctx, SearchAsk(ctx, n, direction), [&] { ctx.card.set_stop0_mode(0, n, 1, logic); }))
+        return false;
+    RecordSeekZero(ctx.run, n, logic, who);
     return true;
+}
+
+bool StartFeedSeekZero(MachineContext& ctx, double retractFeed, Starter who) {
+    if (ctx.run.gHomeState != 0) return false;
+    if (ctx.sys().gFeedRetract >= 0.5) return StartFeedRetract(ctx, retractFeed, who);
+    // Off the switch (input 2 inactive): forward until it is reached.
+    if (ctx.card.read_bit(0, ZeroSwitchInput(1)) == 1) return StartSeekZeroSearch(ctx, 1, 0, 1, who);
+    // On the switch already: back off it and stop where it is left.
+    return StartSeekZeroSearch(ctx, 1, 1, -1, who);
+}
+
+void SeekZeroTick(MachineContext& ctx) {
+    auto& run = ctx.run;
+    if (run.gHomeStarted > 0) {
+        --run.gHomeStarted;
+        return;
+    }
+    if (run.gHomeState < 1 || run.gHomeState > 8) return;
+    const int n = (run.gHomeState - 1) % 4 + 1;
+    ctx.card.get_status(0, n, &run.gCardRet);
+    if (run.gCardRet != 0) return;
+    if (n == 1 && ctx.sys().gFeedRetract >= 0.5) {
+        // The feed axis without a zero switch: no stop mode, no zeroing.
+        if (StartAxisMove(ctx, CompensationAsk(ctx, 1))) EndSeekZero(run);
+        else AbandonSeekZero(ctx);
+        return;
+    }
+    if (run.gHomeState <= 4) {
+        ctx.card.set_stop0_mode(0, n, 0, 0);
+        // The search stands: on its switch, or at the end of its length (or
+        // a limit) with the switch never answering.
+        if (ctx.card.read_bit(0, ZeroSwitchInput(n)) != run.mHomeLogic) {
+            const bool program = AnyRunFlag(run);
+            AbandonSeekZero(ctx);
+            ReportSwitchSilent(ctx, n, program);
+            return;
+        }
+        if (!StartAxisMove(ctx, CompensationAsk(ctx, n))) {
+            AbandonSeekZero(ctx);
+            return;
+        }
+        run.gHomeState = static_cast<int16_t>(n + 4);
+    } else {
+        ctx.card.set_command_pos(0, n, 0);
+        ctx.card.set_actual_pos(0, n, 0);
+        EndSeekZero(run);
+        if (n == 2) run.mBendHomed = kTrue;
+    }
 }
 
 void Command_SL_MouseDown(MachineContext& ctx, int16_t, int16_t, double, double) { JogPress(ctx, 1, false); }
@@ -140,18 +206,9 @@ void Command_XZ_Click(MachineContext& ctx) {
     if (run.mSeekFromProgram != 1 && !MayAct(ctx, CommandClass::StartMotion)) return;
     const Starter who = run.mSeekFromProgram == 1 ? Starter::Program : Starter::MainWindow;
     run.mSeekFromProgram = 0;
-    if (ctx.sys().gFeedRetract < 0.5) {
-        if (run.gHomeState != 0) return;
-        // On the switch already: back off it and stop when it is left.
-        if (ctx.card.read_bit(0, 2) == 1)
-            StartSeekZeroSearch(ctx, 1, 0, 1, who);
-        else
-            StartSeekZeroSearch(ctx, 1, 1, -1, who);
-        return;
-    }
-    // No zero switch: pull the strip back by the retract length, at the
-    // jog speed typed in the panel.
-    StartFeedRetract(ctx, Val(ctx.panel.Text2), who);
+    // Without a zero switch the strip is pulled back at the jog speed typed
+    // in the panel.
+    StartFeedSeekZero(ctx, Val(ctx.panel.Text2), who);
 }
 
 void Command_Z1_Click(MachineContext& ctx) {
@@ -171,10 +228,22 @@ void Command_Z1_Click(MachineContext& ctx) {
     ctx.card.get_command_pos(0, 2, &c);
     const double p = c / ax.PulseEquivalent;
     if (run.mBendHomePhase == 0 && (run.mBendHomed == 0 || (run.mBendHomed == kTrue && p > 10))) {
+        // Back to 0 after an earlier seek zero, else back off 30 degrees,
+        // at the seek-zero speed.
+        MotionAsk ask = SearchAsk(ctx, 2, 1);
+        ask.atMost = 0;
+        ask.source = {"弯弧轴回零前的回退", "bending axis's move before its seek zero", "电机综合设置",
+                      "the Axis Setup"};
+        if (run.mBendHomed == kTrue) {
+            ask.distance = 0.0;
+            ask.standsAt = c;
+        } else {
+            ask.distance = -30.0;
+            ask.value = -30;
+        }
+        if (!StartAxisMove(ctx, ask)) return;
         run.mBendHomePhase = kTrue;
         run.mHomeStarter = Starter::MainWindow;
-        SetAxisMotion(ctx, 2, std::abs(static_cast<int>(ax.SeekZeroFeedrate)));
-        ctx.card.pmove(0, 2, run.mBendHomed == kTrue ? -c : CardInt(-30.0 * ax.PulseEquivalent));
         return;
     }
     run.mBendHomePhase = 0;
@@ -185,18 +254,21 @@ void ContinueBendSeekZero(MachineContext& ctx) {
     auto& run = ctx.run;
     if (run.mBendHomePhase != kTrue) return;
     run.mBendHomePhase = 0;
-    StartSeekZeroSearch(ctx, 2, 0, SeekZeroDirection(ctx.axis(2)), run.mHomeStarter);
+    const Starter who = run.mHomeStarter;
+    if (!StartSeekZeroSearch(ctx, 2, 0, SeekZeroDirection(ctx.axis(2)), who)) AbandonSeekZero(ctx);
+}
+
+bool SwingSeekZeroBlocked(MachineContext& ctx) {
+    if (ctx.card.read_bit(0, 17) != 1 || ctx.sys().gCutterUpDownMode != 0) return false;
+    ctx.op.MsgBox(ctx.Tr("切刀未在原位，请先回切刀！", "Cutter is not at zero position!"), MsgButtons::Ok,
+                  MsgIcon::None, "");
+    return true;
 }
 
 void Command_Z2_Click(MachineContext& ctx, Starter who) {
-    auto& run = ctx.run;
     if (!MayAct(ctx, CommandClass::StartMotion)) return;
-    if (ctx.card.read_bit(0, 17) == 1 && ctx.sys().gCutterUpDownMode == 0) {
-        ctx.op.MsgBox(ctx.Tr("切刀未在原位，请先回切刀！", "Cutter is not at zero position!"),
-                      MsgButtons::Ok, MsgIcon::None, "");
-        return;
-    }
-    if (run.gHomeState != 0) return;
+    if (SwingSeekZeroBlocked(ctx)) return;
+    if (ctx.run.gHomeState != 0) return;
     StartSeekZeroSearch(ctx, 4, 0, SeekZeroDirection(ctx.axis(4)), who);
 }
 

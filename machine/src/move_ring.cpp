@@ -89,7 +89,7 @@ void QueueMove(MachineContext& ctx, double Position, double Radius, int16_t Kind
     // a previous step with a radius (no division by zero, no endless fill).
     if (!Empty(r) && S > 0 && std::isfinite(S)) {
         MoveRec& prev = r.mMoveRing[static_cast<std::size_t>(Prev(r.mMoveWrite))];
-        if (prev.Radius < s.gPatBendRThreshold && Radius < s.gPatBendRThreshold && prev.Radius != 0) {
+        if (!BendsContinuously(s, prev.Radius) && !BendsContinuously(s, Radius) && prev.Radius != 0) {
             const double d = Position - prev.Position;
             if (d < 0.8 * S) {
                 prev.Value = prev.Value + d / prev.Radius;  // merge into the previous step

@@ -11,6 +11,7 @@
 #include "velbend/common/progdir.h"
 #include "velbend/common/textfile.h"
 #include "velbend/geometry/core_algorithm.h"
+#include "velbend/machine/feed_correction.h"
 #include "velbend/machine/interpreter.h"
 #include "velbend/geometry/ctrpath.h"
 #include "velbend/geometry/path_length.h"
@@ -25,18 +26,6 @@ namespace {
 
 std::string F4(double v) { return Format(v, "0.0000"); }
 std::string F0(double v) { return Format(v, "0"); }
-
-// A record of CtrP.dat; a "SPLINE" line, when it is the look-ahead point,
-// has the coordinates that its fields 0 and 1 give.
-CtrPLine ParseRecord(std::string_view line) {
-    CtrPLine r = ParseCtrPLine(line);
-    if (r.Spline) {
-        const BlankFields<2> f(line);
-        r.X = Val(f[0]);
-        r.Y = Val(f[1]);
-    }
-    return r;
-}
 
 // The arc compensation of a strip step of `step` mm from (xp, yp) to the
 // point `r`, `next` the point after it in its contour (null when none
@@ -58,7 +47,7 @@ StripArc StripArcOf(const MachineContext& ctx, double xp, double yp, const CtrPL
     // The window's own calculation of the side where it gives one, else the
     // geometry's, by the rule the captions share.
     const ArcRule rule = ArcRuleOf(ctx.panel.Label4[0]);
-    const auto& side = ctx.secondBuild && rule == ArcRule::Dxf ? ctx.hooks.Cal_arcdir : ctx.hooks.TurnAngle;
+    const auto& side = SidesByCalArcdir(rule, ctx.secondBuild) ? ctx.hooks.Cal_arcdir : ctx.hooks.TurnAngle;
     arc.side = side ? side(xp, yp, r.X, r.Y, next->X, next->Y)
                     : BendingArcSide(rule, ctx.secondBuild, xp, yp, r.X, r.Y, next->X, next->Y);
     arc.add = ArcCompensation(ctx.sys(), step, r.A, arc.side);
@@ -279,7 +268,7 @@ void Writer::CornerLine(const CtrPLine& r) {
     double B = r.B;
     firstPending_ = true;
     const double absB = std::fabs(B);
-    if (absB >= s_.gSlotThreshold || r.Kind == 5) {
+    if (SlotsCorner(s_, r.Kind, B)) {
         ctx_.writer.mLastSlotPos = P_;
         if (absB < s_.gCutterAngle && B != 0) B = (B < 0 ? -1 : 1) * s_.gCutterAngle;
         SlotCorner(B);
@@ -316,7 +305,7 @@ void Writer::Segment(const CtrPLine& r) {
     bool nextIsPoint = false;
     if (!AtEnd()) {
         pending_ = Read();
-        next = ParseRecord(*pending_);
+        next = ParseCtrPLine(*pending_);
         nextIsPoint = !next.Spline;
         if (next.Spline) {
             if (std::fabs(endComp_) > 0.001) {
@@ -392,7 +381,7 @@ bool Writer::Pieces(int pieces) {
             } else {
                 line = Read();
             }
-            const CtrPLine r = ParseRecord(line);
+            const CtrPLine r = ParseCtrPLine(line);
             if (r.Spline) {
                 lastSpline_ = r;
                 SplineLine(r);
@@ -413,7 +402,7 @@ bool Writer::Pieces(int pieces) {
         // look-ahead line; the last line read when there was none).
         double B = 0;
         if (pending_)
-            B = ParseRecord(*pending_).B;
+            B = ParseCtrPLine(*pending_).B;
         else if (lastSpline_)
             B = lastSpline_->B;
         pending_.reset();

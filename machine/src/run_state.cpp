@@ -129,12 +129,18 @@ void StepCommand_Click(MachineContext& ctx) { ctx.run.mStepMode = ctx.run.mStepM
 
 namespace {
 
-// The main window's display of a run, put away at its end.
-void PutRunDisplayAway(MachineContext& ctx) {
+// The main window's display of a run, put away at its end: the markers
+// hidden, Check3 free again, and the remaining length standing still
+// (emptied when `emptyRemaining`): it counted the run that ended.
+void PutRunDisplayAway(MachineContext& ctx, bool programEnded, bool emptyRemaining) {
     auto& panel = ctx.panel;
     panel.Shape2.Visible = false;
     panel.Shape3.Visible = false;
     if (panel.Check3 == 1) panel.Check3Enabled = true;
+    if (!programEnded) return;
+    if (emptyRemaining) panel.Label4[3].clear();
+    ctx.run.mRemainingHeld = 1;
+    ctx.run.mEndedJob = panel.Label4[2];
 }
 
 }  // namespace
@@ -142,17 +148,18 @@ void PutRunDisplayAway(MachineContext& ctx) {
 void ProgramFinished(MachineContext& ctx) {
     ctx.run.gNcLineIndex = 0;
     EndProgram(ctx.run);
-    PutRunDisplayAway(ctx);
+    PutRunDisplayAway(ctx, true, false);
     if (ctx.hooks.BuildDisplayList) ctx.hooks.BuildDisplayList(0);
 }
 
 void ProgramStopped(MachineContext& ctx) {
+    const bool programOn = AnyRunFlag(ctx.run);
     // Files: every writer here writes whole files at once; nothing is open.
     ctx.card.reset_fifo(0);
     // The axes, the outputs and the run, seek-zero, test and calibration
     // state stop as the dialogs' Stop stops them.
     DialogStop(ctx);
-    PutRunDisplayAway(ctx);
+    PutRunDisplayAway(ctx, programOn, true);
 }
 
 void Command_Stop_Click(MachineContext& ctx) {

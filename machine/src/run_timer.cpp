@@ -12,6 +12,15 @@
 namespace velbend {
 namespace {
 
+// A machining run fed its job when the feed stands within 0.1 mm of the job
+// length less what the run left out on purpose (`comp`), or on the very
+// pulse its lines round that length to: where a pulse is coarser than
+// 0.1 mm, the feed can stand no nearer.
+bool FedWhatItsLinesAsk(double pe, int32_t fedPulses, double job, double comp) {
+    const double fed = pe == 0 ? 0.0 : fedPulses / pe;
+    return std::fabs(job - fed - comp) < 0.1 || (pe != 0 && RoundHalfEven((job - comp) * pe) == fedPulses);
+}
+
 void Message(MachineContext& ctx, const char* zh, const char* en) {
     ctx.op.MsgBox(ctx.Tr(zh, en), MsgButtons::Ok, MsgIcon::None, "");
 }
@@ -70,18 +79,22 @@ void PositionBoxes(MachineContext& ctx) {
     panel.TextF = Format(ToLength(ctx, 1, run.gCardRet) * 60.0, "0.0");
 }
 
-// 4. Remaining length.  It counts down from the job length that Run
-// recorded, whatever the caption says by now (the piece count may have been
-// changed meanwhile).
+// 4. Remaining length.  A machining run counts down from the job length
+// that Run recorded, whatever the caption says by now (the piece count may
+// have been changed meanwhile).  Once a program has ended, the caption
+// stands as the end left it (emptied by a stop) until a machining run
+// starts or the job changes: it counted that program, not the hand moves
+// after it.
 void RemainingLength(MachineContext& ctx) {
     auto& run = ctx.run;
     auto& panel = ctx.panel;
     ctx.card.get_actual_pos(0, 1, &run.gEncoderCount);
     ctx.card.get_command_pos(0, 1, &run.gCardRet);
     const double fed = ToLength(ctx, 1, run.gCardRet);
+    if (run.gRunning == kTrue || panel.Label4[2] != run.mEndedJob) run.mRemainingHeld = 0;
     if (panel.Label4[2].empty()) {
         panel.Label4[3].clear();
-    } else {
+    } else if (run.mRemainingHeld == 0) {
         const double job = run.gRunning == kTrue ? ctx.writer.mJobLength : Val(panel.Label4[2]);
         double d = job - fed;
         std::string text = Format(d, "0.0000") + "  mm";
@@ -95,44 +108,9 @@ void Lamps(MachineContext& ctx) {
     auto& lamps = ctx.panel.Shape1;
     lamps[0] = ctx.card.get_out(0, 0) != 0 ? MainPanel::kLampRed : MainPanel::kWindowBackground;
     lamps[1] = ctx.card.get_out(0, 3) != 0 ? MainPanel::kLampRed : MainPanel::kWindowBackground;
-    const int zeroSwitch[4] = {2, 8, 14, 20};
-    for (int i = 0; i < 4; ++i)
-        lamps[static_cast<std::size_t>(i + 2)] =
-            ctx.card.read_bit(0, zeroSwitch[i]) == 1 ? MainPanel::kWindowBackground : MainPanel::kLampGreen;
-}
-
-// 7. Seek-zero continuation.
-void SeekZeroContinuation(MachineContext& ctx) {
-    auto& run = ctx.run;
-    if (run.gHomeStarted > 0) {
-        --run.gHomeStarted;
-        return;
-    }
-    if (run.gHomeState < 1 || run.gHomeState > 8) return;
-    const int n = (run.gHomeState - 1) % 4 + 1;
-    ctx.card.get_status(0, n, &run.gCardRet);
-    if (run.gCardRet != 0) return;
-    const auto& ax = ctx.axis(n);
-    auto compensation = [&] {
-        SetAxisMotion(ctx, n, ax.ZeroCompFeedrate);
-        ctx.card.pmove(0, n, CardInt(ax.ZeroCompDistance * ax.PulseEquivalent));
-    };
-    if (n == 1 && ctx.sys().gFeedRetract >= 0.5) {
-        // The feed axis without a zero switch: no stop mode, no zeroing.
-        compensation();
-        EndSeekZero(run);
-        return;
-    }
-    if (run.gHomeState <= 4) {
-        ctx.card.set_stop0_mode(0, n, 0, 0);
-        compensation();
-        run.gHomeState = static_cast<int16_t>(n + 4);
-    } else {
-        ctx.card.set_command_pos(0, n, 0);
-        ctx.card.set_actual_pos(0, n, 0);
-        EndSeekZero(run);
-        if (n == 2) run.mBendHomed = kTrue;
-    }
+    for (int n = 1; n <= 4; ++n)
+        lamps[static_cast<std::size_t>(n + 1)] =
+            ctx.card.read_bit(0, ZeroSwitchInput(n)) == 1 ? MainPanel::kWindowBackground : MainPanel::kLampGreen;
 }
 
 // 8. Cylinder cutter: the end sensor of a stroke releases the program and
@@ -282,7 +260,7 @@ void ProgramEnd(MachineContext& ctx) {
         // (cutter zones, length compensations): the job length when the
         // two agree.
         const double fedLength = fed + run.mLengthComp;
-        const bool agree = std::fabs(job - fed - run.mLengthComp) < 0.1;
+        const bool agree = FedWhatItsLinesAsk(ctx.axis(1).PulseEquivalent, run.gCardRet, job, run.mLengthComp);
         ProgramFinished(ctx);
         if (agree) {
             Message(ctx, "加工完成！", "Work Finished！");
@@ -353,7 +331,7 @@ void Timer2_Timer(MachineContext& ctx) {
         ctx.card.get_status(0, 2, &run.gCardRet);
         if (run.gCardRet == 0) ContinueBendSeekZero(ctx);
     }
-    SeekZeroContinuation(ctx);
+    SeekZeroTick(ctx);
     CylinderSensors(ctx);
     Markers(ctx);
     HandOnLine(ctx);

@@ -88,7 +88,7 @@ bool WriteSlotProgram(MachineContext& ctx) {
         if (r.Spline) {
             if (i + 1 == lines.size()) slot(at.end);
         } else if (r.Kind == 2 || r.Kind == 5) {
-            if (r.Kind == 2 && std::fabs(r.B) > s.gSlotThreshold && corner < at.corners.size())
+            if (CutsSlot(s, r.Kind, r.B) && corner < at.corners.size())
                 slot(at.corners[corner]);
             ++corner;
         }

@@ -61,7 +61,7 @@ bool ArcTest(MachineContext& ctx, ProgramLines& out, bool positive) {
         bend = -WanFuLookup(ctx.params.mWanFuN, ctx.params.gWanFuNLast, R) - s.gSpaceAngleN;
         back = -s.gSpaceAngleN;
     }
-    const bool pats = !(R > s.gPatBendRThreshold);
+    const bool pats = !BendsContinuously(s, R);
     double spacing = 0;
     if (pats) {
         spacing = PatSpacing(ctx.params, R);

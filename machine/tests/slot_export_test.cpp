@@ -60,8 +60,17 @@ TEST_F(SlotExportTest, SquareGetsASlotAtEveryCornerAndAtItsEnd) {
     EXPECT_EQ(Export(Square(-90, false)),
               Program({Slot("100.000"), Slot("200.000"), Slot("300.000"), Slot("400.000")}));
     EXPECT_EQ(home.Read("KC_G.nc").substr(0, 9), "G90 G17\r\n");
-    // A path without slot corners: only the opening and closing lines.
-    sys().gSlotThreshold = 90;  // |B| equal to the threshold: no slot
+    // The threshold is the program's: a corner turning as much as the
+    // threshold is slotted, as G5.dat slots it; one turning less is not
+    // (only the end's slot is left).
+    const Lines all = Program({Slot("100.000"), Slot("200.000"), Slot("300.000"), Slot("400.000")});
+    for (double threshold : {89.999999, 90.0}) {
+        SCOPED_TRACE(threshold);
+        sys().gSlotThreshold = threshold;
+        EXPECT_EQ(Export(Square(-90, false)), all);
+        EXPECT_EQ(Export(Square(90, false)), all);
+    }
+    sys().gSlotThreshold = 90.000001;
     EXPECT_EQ(Export(Square(-90, false)), Program({Slot("400.000")}));
 }
 

@@ -200,9 +200,22 @@ TEST_P(TestProgramsTest, ArcTestsAndSpaceAngleCorrections) {
     EXPECT_EQ(*(it + 1), "G01 Y-80.0000 F3000");
     EXPECT_EQ(*(it + 3), "G01 Y0 F3000");
 
-    // R at the threshold: pats every 2 mm (the 100 row), n = 157 / 2 = 78.
+    // R at the threshold: one continuous bend, as the program bends an arc
+    // of that radius (b = 30 + lookup(50) = 60).
     ctx.sys().gTestRadius = 50;
     ctx.sys().gPatBendRThreshold = 50;
+    out.clear();
+    ASSERT_TRUE(WriteTestProgram(ctx, TestProgram::PositiveArc, out));
+    want = Preamble(true);
+    Append(want, Block(0, 0));
+    want.push_back("G01 X157.0796 F6000");
+    Append(want, Block(0, 0));
+    Append(want, {"G01 X200.0000 F6000", "G01 Y60.0000 F3000", "G01 X357.0796 F6000", "G05 Y0 F3000",
+                  "G01 X457.0796 F6000", "M30"});
+    EXPECT_EQ(out.lines(), want);
+
+    // R just below the threshold: pats every 2 mm (the 100 row), n = 157 / 2 = 78.
+    ctx.sys().gPatBendRThreshold = 50.000001;
     out.clear();
     ASSERT_TRUE(WriteTestProgram(ctx, TestProgram::PositiveArc, out));
     std::vector<std::string> pats;

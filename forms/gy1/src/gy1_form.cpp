@@ -4,7 +4,7 @@
 #include "velbend/forms/gy1.h"
 #include "velbend/forms/gy1_programs.h"
 #include "velbend/machine/dialog_motion.h"
-#include "velbend/machine/dialog_stop.h"
+#include "velbend/machine/run_state.h"
 #include "velbend/machine/feed_correction.h"
 #include "velbend/machine/interpreter.h"
 #include "velbend/machine/jog.h"
@@ -201,8 +201,8 @@ bool GY1_Model::Command2_Click(int Index) {
     if (Index == 2) {
         // Every axis, the outputs, the run and seek-zero flags and the feed
         // correction of a measuring move; the feed jog ends with them, so a
-        // later release stops nothing else.
-        DialogStop(m);
+        // later release stops nothing else.  A program ends as Stop ends it.
+        ProgramStopped(m);
         return false;
     }
     if (Index != 0) return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "velbend/common/numtext.h"
-#include "velbend/machine/dialog_stop.h"
+#include "velbend/machine/run_state.h"
 #include "velbend/machine/interpreter.h"
 #include "velbend/machine/jog.h"
 #include "velbend/machine/program_start.h"
@@ -229,39 +229,30 @@ void JJZ_Model::ReleaseJogs() {
 
 void JJZ_Model::SeekZero(int n) {
     MachineContext& ctx = p_.ctx;
-    RunState& run = ctx.run;
     const AxisPara& ax = ctx.axis(n);
+    // The feed without a zero switch is pulled back at the axis's manual
+    // speed, as given; never while busy, so it cannot take over another
+    // axis's seek zero.
     if (n == 1 && ctx.sys().gFeedRetract >= 0.5) {
-        // No zero switch: the strip is pulled back by the retract length.
-        // Never while busy, so it cannot take over another axis's seek zero.
-        if (MayAct(ctx, CommandClass::StartMotion))
-            StartFeedRetract(ctx, std::abs(static_cast<int>(ax.ManualFeedrate)), Starter::AxisSetup);
+        if (MayAct(ctx, CommandClass::StartMotion)) StartFeedSeekZero(ctx, ax.ManualFeedrate, Starter::AxisSetup);
         return;
     }
     // A second press cancels the seek zero that this dialog started; one that
     // a program or another window started is not its to cut short.
-    if (OwnSeekZero(run, n, Starter::AxisSetup)) {
+    if (OwnSeekZero(ctx.run, n, Starter::AxisSetup)) {
         CancelSeekZero(ctx, n);
         return;
     }
     if (!MayAct(ctx, CommandClass::StartMotion)) return;
     if (n == 1) {
-        // On the switch already: back off it and stop where it is left.
-        if (ctx.card.read_bit(0, 2) == 1)
-            StartSeekZeroSearch(ctx, 1, 0, 1, Starter::AxisSetup);
-        else
-            StartSeekZeroSearch(ctx, 1, 1, -1, Starter::AxisSetup);
+        StartFeedSeekZero(ctx, ax.ManualFeedrate, Starter::AxisSetup);
         return;
     }
-    if (n == 4 && ctx.card.read_bit(0, 17) == 1 && ctx.sys().gCutterUpDownMode == 0) {
-        ctx.op.MsgBox(ctx.Tr("切刀未在原位，请先回切刀！", "Cutter is not at zero position!"), MsgButtons::Ok,
-                      MsgIcon::None, "");
-        return;
-    }
+    if (n == 4 && SwingSeekZeroBlocked(ctx)) return;
     StartSeekZeroSearch(ctx, n, 0, SeekZeroDirection(ax), Starter::AxisSetup);
 }
 
-void JJZ_Model::Command5_Click() { DialogStop(p_.ctx); }
+void JJZ_Model::Command5_Click() { ProgramStopped(p_.ctx); }
 
 void JJZ_Model::ClearCount() {
     mEncoderOffset = static_cast<int32_t>(-static_cast<int64_t>(p_.ctx.run.gEncoderCount));

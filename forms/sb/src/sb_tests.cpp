@@ -6,7 +6,7 @@
 #include "velbend/common/numtext.h"
 #include "velbend/forms/sb_form.h"
 #include "velbend/machine/cutter_back.h"
-#include "velbend/machine/dialog_stop.h"
+#include "velbend/machine/run_state.h"
 #include "velbend/machine/interpreter.h"
 #include "velbend/machine/jog.h"
 #include "velbend/machine/program_start.h"
@@ -181,7 +181,7 @@ void SB_Model::Command6_Click(int16_t Index) {
     StartAxisMove(ctx, ask);
 }
 
-void SB_Model::Command7_Click() { DialogStop(program_.ctx); }
+void SB_Model::Command7_Click() { ProgramStopped(program_.ctx); }
 
 void SB_Model::ReleaseJogs() {
     DialogJogRelease(program_.ctx, jogs_, 1);

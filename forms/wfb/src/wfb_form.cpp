@@ -5,7 +5,7 @@
 
 #include "velbend/common/numtext.h"
 #include "velbend/machine/dialog_motion.h"
-#include "velbend/machine/dialog_stop.h"
+#include "velbend/machine/run_state.h"
 #include "velbend/machine/interpreter.h"
 #include "velbend/machine/jog.h"
 #include "velbend/machine/program_start.h"
@@ -366,8 +366,9 @@ bool WFB_Form::Command7_Click() {
 
 void WFB_Form::Command8_Click() {
     // Stop decelerates the held feed with every other moving axis; its
-    // release has nothing left to stop.
-    DialogStop(p_.ctx);
+    // release has nothing left to stop.  A program it stops ends as Stop
+    // ends it.
+    ProgramStopped(p_.ctx);
 }
 
 }  // namespace velbend

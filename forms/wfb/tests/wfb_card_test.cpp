@@ -274,12 +274,18 @@ TEST_F(WfbCardCallTest, StopDeceleratesEveryMovingAxisAndSwitchesTheOutputsOff) 
     form.Command5_MouseDown();
     program.ctx.card.pmove(0, 4, 5000);
     program.ctx.run.gTestRunning = kTrue;
+    program.ctx.panel.Shape2.Visible = program.ctx.panel.Shape3.Visible = true;
+    program.ctx.panel.Label4[3] = "188.4700  mm";
     Trace();
     form.Command8_Click();
-    Lines want{"dec_stop(0,1)", "dec_stop(0,4)"};
+    Lines want{"reset_fifo(0)", "dec_stop(0,1)", "dec_stop(0,4)"};
     for (int k = 0; k <= 7; ++k) want.push_back("write_bit(0," + std::to_string(k) + ",0)");
     EXPECT_EQ(Trace(), want);
     EXPECT_EQ(program.ctx.run.gTestRunning, 0);
+    // The program ends as Stop ends it: its display put away.
+    EXPECT_FALSE(program.ctx.panel.Shape2.Visible);
+    EXPECT_FALSE(program.ctx.panel.Shape3.Visible);
+    EXPECT_EQ(program.ctx.panel.Label4[3], "");
     form.Command5_MouseUp();  // the jog is over: its release has nothing to stop
     EXPECT_TRUE(Trace().empty());
 }

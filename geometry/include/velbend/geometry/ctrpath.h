@@ -42,6 +42,14 @@ struct CtrPLine : CtrPPoint {
 };
 CtrPLine ParseCtrPLine(std::string_view line);
 
+// The slot threshold, one rule for every output that slots: the machine
+// program (G5.dat), the slotting export and the path's slot markers and
+// segment list.  A corner (kind 2) turning gSlotThreshold degrees or more,
+// and every splice node (kind 5), is a slotting point; the program's
+// slotting block cuts at one whose turn is not 0 (CutsSlot).
+bool SlotsCorner(const SysPara& sys, int kind, double B);
+bool CutsSlot(const SysPara& sys, int kind, double B);
+
 struct CtrPSettings {
     double Offset = 0;          // D, contour offset in mm (Val of Text6); > 0 right of the walk
     double MillRadius = 0;      // R, gMillRadius

@@ -46,6 +46,9 @@ ArcRule ArcRuleOf(std::string_view outlinePath);
 //   too tight to bend is slotted and fed as it is.
 int BendingArcSide(ArcRule rule, bool secondBuild, double xp, double yp, double x, double y, double xn,
                    double yn);
+// True where an arc point's side is Cal_arcdir's (a DXF outline in the second
+// build, whose picks walk its splines), else TurnAngle's.
+bool SidesByCalArcdir(ArcRule rule, bool secondBuild);
 // What the arc compensation adds to the step of `length` mm that ends on an
 // arc point of radius A on that side (negative: it shortens the step).
 double ArcCompensation(const SysPara& sys, double length, double A, int side);

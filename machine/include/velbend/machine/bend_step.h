@@ -15,6 +15,11 @@ namespace velbend {
 // keys gives the later row's value (no division by zero).
 double WanFuLookup(const std::array<WanFuRow, 201>& table, int16_t last, double R);
 
+// The pat-bend threshold, one rule for the program's bends and the Machine
+// Adjust frame's arc test: an arc of radius gPatBendRThreshold or more is
+// bent in one continuous move, a tighter one in pats.
+bool BendsContinuously(const SysPara& s, double radius);
+
 // Writes the lines of one bend (feed to Position, bend value, mechanism
 // moves, encoder-correction requests, splice stops).  Called by the move
 // ring's drain once per pending bend in strip order.  Kind: 0 corner (Radius

@@ -1,6 +1,6 @@
 // Motion buttons of the setup dialogs (axis setup, machine setup): the
 // hold-to-jog and the step of one axis, and the cancel of an axis's own
-// seek zero by a second press (the dialogs' Stop: dialog_stop.h).
+// seek zero by a second press (the dialogs' Stop: ProgramStopped, run_state.h).
 //
 // Every move is set up from the stored axis record (never a dialog's
 // unsaved edits): speed rnd(feedrate x PulseEquivalent / 60), start speed
@@ -14,13 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "velbend/machine/interpreter.h"
+#include "velbend/machine/motion_check.h"
 #include "velbend/machine/program.h"
 
 namespace velbend {
-
-// The move of a hold-to-jog: it runs until its release (or a Stop).
-inline constexpr int32_t kEndlessJog = 100000000;
 
 // The jogs that the presses of one dialog started: per axis 1..4 the
 // direction (1 forward, -1 reverse) or 0.
@@ -32,13 +29,17 @@ struct DialogJogs {
 // The one press and release of every hold-to-jog (the main window's, the
 // dialogs'), on a record of the press: `held` its direction (0 none) and
 // `stopsAtPress` the Stops counted then (RunState::mStops).  HoldJog starts
-// the endless move of axis n the pressed way (dir 1 or -1, the axis set up
-// by the caller) and records it.  LetGoOfJog is the release rule: a release
-// stops only the jog that its own press started, the press of direction
-// `dir` (0: the window's hold ending, whichever button it was), and nothing
-// once a Stop has ended that jog, since what moves the axis then is
-// another's; the record is let go either way.  True when it stopped the axis.
-void HoldJog(MachineContext& ctx, int16_t& held, uint32_t& stopsAtPress, int n, int dir);
+// the endless move (dir x kEndlessJog pulses) of the ask's axis the pressed
+// way (dir 1 or -1) through the one start (StartAxisMove, `beforeMove`
+// once it is sure) and records it; false, with nothing done, when the
+// motion check refuses its speed.  LetGoOfJog is the release rule: a
+// release stops only the jog that its own press started, the press of
+// direction `dir` (0: the window's hold ending, whichever button it was),
+// and nothing once a Stop has ended that jog, since what moves the axis then
+// is another's; the record is let go either way.  True when it stopped the
+// axis.
+bool HoldJog(MachineContext& ctx, MotionAsk ask, int16_t& held, uint32_t& stopsAtPress, int dir,
+             const std::function<void()>& beforeMove = {});
 bool LetGoOfJog(MachineContext& ctx, int16_t& held, uint32_t stopsAtPress, int n, int dir);
 
 // The motion check's ask (MotionAllowed) of a hand move of axis n by
@@ -72,6 +73,10 @@ bool DialogStep(MachineContext& ctx, int n, double distance, const ValueSource& 
 // pressed way; a length that gives no pulse (0, negative, not a number) is
 // refused with a message, as is the main window's jog step.
 bool DialogStepBy(MachineContext& ctx, int n, int dir, double length);
+// The rule of every jog step: a step length moves at least one pulse of
+// axis n (rnd(length x PulseEquivalent) >= 1).  ReportStepLength tells the
+// operator of one that does not.
+bool StepGivesPulse(MachineContext& ctx, int n, double length);
 void ReportStepLength(MachineContext& ctx);
 
 // True while a seek zero of axis n (gHomeState n or n + 4) that `who`

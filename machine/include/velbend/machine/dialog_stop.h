@@ -1,5 +1,5 @@
-// The Stop button of the setup and process dialogs, and the card and run
-// part of the main window's Stop.  Whatever started the motion (a program,
+// The card and run part of every Stop (ProgramStopped, run_state.h, which
+// every window's Stop calls).  Whatever started the motion (a program,
 // a jog, a seek zero, a test), it decelerates every axis that moves,
 // switches outputs 0..7 off, switches off the stop on the zero switch of a
 // search it cuts short, ends the program (EndProgram: run flags, pause,

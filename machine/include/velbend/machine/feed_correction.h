@@ -54,4 +54,11 @@ bool FeedCheckTick(MachineContext& ctx);
 void StartDialogCorrection(MachineContext& ctx, double wanted);
 void DialogCorrectionTick(MachineContext& ctx);
 
+// The message shown when a feed correction needs a pulse or encoder
+// equivalent that is 0 (the correction is refused).
+void ReportZeroEquivalent(MachineContext& ctx);
+// The same for the feed checks of a program: told once, at its first check
+// (mEquivalentTold); the program runs on uncorrected.
+void ReportZeroEquivalentInProgram(MachineContext& ctx);
+
 }  // namespace velbend

@@ -32,10 +32,10 @@
 //   - F: not finite, or a speed |F| x PulseEquivalent / 60 beyond the card's
 //     32-bit range for an axis the line names (axis 1 when it names none);
 //   - P of a G04 line: a dwell of more than 32767 ticks either way.
-// The run then stops as the dialogs' Stop stops it (DialogStop: moving axes
+// The run then stops as Stop stops it (ProgramStopped: moving axes
 // decelerated, outputs 0..7 off, run flags and seek zero cleared; also the
-// pending feed check, the dwell and the cycle count), the markers are hidden,
-// and one message (critical, title "错误"/"Wrong") names the line by its
+// pending feed check, the dwell and the cycle count; the run display put
+// away), and one message (critical, title "错误"/"Wrong") names the line by its
 // number and text and the word at fault.  Nothing of the line is done (the
 // check comes before its M action), nothing moves.  The look-ahead never
 // merges a line that would be refused, nor an X target too far from the last
@@ -65,14 +65,8 @@ NcWords SplitNcWords(std::string_view line);
 bool MovesAxis(const NcWords& w, int axis);
 bool MovesAnyAxis(const NcWords& w);
 
-// A value for the card: rounded half to even, held within the 32-bit range
-// (NaN gives 0).  Program words never reach the clamp: the range check
-// refuses them first.
-int32_t CardInt(double v);
-
-// What the machine can do: motion_check.h (kMaxCoordinate, the pulse range).
-// True when `pulses` is finite and, rounded, within the card's 32-bit range.
-bool CardCountOk(double pulses);
+// What the machine can do: motion_check.h (kMaxCoordinate, the pulse range,
+// CardInt, CardCountOk).
 // The first word of `line` beyond what the machine can do, as the line has
 // it (the range check of RunNcLine, its speed test aside), or nothing.
 std::optional<std::string> WordBeyondMachine(MachineContext& ctx, std::string_view line);
@@ -86,16 +80,5 @@ void RunNcLine(MachineContext& ctx, std::string_view line);
 // mLastNcY, and sets them to the X and Y texts of a line with X and Y and no
 // G word.
 std::string X_Only(MachineContext& ctx, std::string_view line);
-
-// Axis set-up shared by the program's moves: speed (per minute, converted
-// with the axis's PulseEquivalent), start speed and acceleration x 10000.
-void SetAxisMotion(MachineContext& ctx, int axis, double feedPerMinute, int32_t startSpeed = 1000);
-
-// The message shown when a feed correction needs a pulse or encoder
-// equivalent that is 0 (the correction is refused).
-void ReportZeroEquivalent(MachineContext& ctx);
-// The same for the feed checks of a program: told once, at its first check
-// (mEquivalentTold); the program runs on uncorrected.
-void ReportZeroEquivalentInProgram(MachineContext& ctx);
 
 }  // namespace velbend

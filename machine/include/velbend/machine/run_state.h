@@ -103,6 +103,10 @@ struct RunState {
     // Who started the seek zero in progress (None while gHomeState and
     // mBendHomePhase are 0).
     Starter mHomeStarter = Starter::None;
+    // The level of the zero switch at which the search in progress stops:
+    // 0 where it reaches the (active low) switch, 1 where it leaves it.  A
+    // search that stands with its switch at another level has not found it.
+    int16_t mHomeLogic = 0;
 
     // ---- jog ---------------------------------------------------------------
     // Direction of the endless feed jog that a jog press started (1 forward,
@@ -162,6 +166,14 @@ struct RunState {
     std::string mLastNcX, mLastNcY;  // X / Y word texts seen by X_Only
     int16_t mExtFeedInput = 0;       // last values of inputs 18 and 19
     int16_t mExtRetractInput = 0;
+
+    // ---- the run display -------------------------------------------------
+    // 1 once a program has ended (ProgramFinished, ProgramStopped): the
+    // remaining length stands as the end left it until a machining run
+    // starts or the job it was counted from (mEndedJob, the caption of
+    // Label4(2) then) changes.
+    int16_t mRemainingHeld = 0;
+    std::string mEndedJob;
 
     // ---- length compensation of the loaded machining program ---------------
     // Written by Run.  mCompPoints holds the appended points in order;
@@ -279,14 +291,18 @@ void Command_Pause_Click(MachineContext& ctx);
 // Single step on/off (mStepMode 0 <-> 1).
 void StepCommand_Click(MachineContext& ctx);
 
-// How a program ends, whatever kind it is, in two calls and nowhere else:
+// How a program ends, whatever kind it is, through one of two calls:
 // - ProgramFinished: it handed on its last line and every axis stands:
 //   the index back to 0, EndProgram, and the main window's run display put
 //   away (the strip and cutter markers hidden, Check3 free again, the
-//   drawing rebuilt).  The caller says the end message.
+//   remaining length standing as the run left it, the drawing rebuilt).
+//   The caller says the end message.
 // - ProgramStopped: it is stopped before that (a refused line, a feed
-//   correction that does not converge, Stop): the interpolation FIFO reset,
-//   DialogStop, and the same run display put away.
+//   correction that does not converge, a seek zero whose switch did not
+//   answer, the main window's Stop and every dialog's Stop): the
+//   interpolation FIFO reset, DialogStop, and the same run display put
+//   away, the remaining length emptied where a program was on.  It is the
+//   Stop of every window; a Stop with no program on stops what moves.
 void ProgramFinished(MachineContext& ctx);
 void ProgramStopped(MachineContext& ctx);
 

@@ -68,8 +68,10 @@ public:
             why_ = "the simulated card does not move yet";
             return;
         }
-        // Fresh again for the test.
+        // Fresh again for the test, without the default card's zero switches:
+        // a test places those it needs.
         reset_();
+        clear_(0);
         manual_(1);
         if (card.initial() != 1) {
             why_ = "the simulated card was not found again after a reset";
