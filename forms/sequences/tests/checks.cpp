@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "velbend/common/textfile.h"
+#include "velbend/geometry/display_list.h"
 #include "velbend/forms/io_form.h"
 #include "velbend/machine/run_state.h"
 #include "velbend/params/sysfile.h"
@@ -249,24 +250,30 @@ void Checker::Follow(const std::string& by, Win win) {
         operatorPause_ = false;
         resumeAt_ = -1;
         runFeed_.reset();
+        CheckRunDisplayAway(by.empty() ? "the end of the program started by " + lastProgramBy_ : by, false);
+        heldRemaining_ = std::pair{w_.ctx().panel.Label4[2], w_.ctx().panel.Label4[3]};
     }
     const bool homing = r.gHomeState != 0 || r.mBendHomePhase != 0;
+    const int axis = HomeAxis(r);
     if (!homing) {
         w_.homeBy.clear();
-    } else if (w_.homeBy.empty()) {
-        w_.homeBy = win == Win::Env ? "program" : Starter(win);
+        seek_.reset();
+    } else if (w_.homeBy.empty() || axis != homeAxis_) {
+        // (A program's next seek zero may start in the tick its last ended.)
+        if (w_.homeBy.empty()) w_.homeBy = win == Win::Env ? "program" : Starter(win);
         // A seek zero of its own (a program's is bounded with the program)
         // ends within the time its search and compensation take.
         homeTicks_ = 0;
         homeBound_.reset();
         if (!programOn_) {
             std::string why;
-            homeBound_ = SeekTicks(HomeAxis(r), why);
+            homeBound_ = SeekTicks(axis, why);
             Check(homeBound_.has_value(), "a seek zero starts only with motions the machine can do",
                   (by.empty() ? std::string("the machine loop") : by) + " started a seek zero that cannot end: " + why);
         }
+        WatchSeekZero(axis);
     }
-    homeAxis_ = HomeAxis(r);
+    homeAxis_ = axis;
 }
 
 bool Checker::Asked() {
@@ -308,6 +315,12 @@ struct Timing {
             Fault(where + " moves axis " + std::to_string(n) + " at " + what + " " + Mm(feed) +
                       " mm/min, less than a pulse a second",
                   false);
+            return;
+        }
+        if (v > 2147483647.0) {
+            Fault(where + " moves axis " + std::to_string(n) + " at " + what + " " + Mm(feed) +
+                      " mm/min, beyond the card's speed register",
+                  true);
             return;
         }
         const double acc = std::round(axis(n).Acceleration * 10000.0);
@@ -468,10 +481,12 @@ void Checker::ExpectJog(const std::string& by, int axis, int dir, double feedrat
     j.from = w_.CommandPos(axis);
     j.at = w_.now();
     j.lastPos = j.from;
-    // A speed of no pulses, a step of none or one beyond what the machine
-    // can do moves nothing: then the press must start nothing either.
+    // A speed of no pulses or beyond the card's speed register, a step of
+    // none or one beyond what the machine can do moves nothing: then the
+    // press must start nothing either.
     const bool beyond = step && !(std::fabs(distance) <= 100000 && std::fabs(distance * pe) <= 2147483647.0);
-    const bool nothing = !(j.speed >= 0.5) || (step && j.stepPulses * dir < 1) || beyond;
+    const bool tooFast = std::round(j.speed) > 2147483647.0;
+    const bool nothing = !(j.speed >= 0.5) || tooFast || (step && j.stepPulses * dir < 1) || beyond;
     if (nothing) {
         Check(!w_.AxisMoving(axis), j.promise,
               by + " with a speed of " + Mm(feedrate) + " mm/min" + (step ? " and a step of " + Mm(distance) + " mm" : "") +
@@ -481,6 +496,24 @@ void Checker::ExpectJog(const std::string& by, int axis, int dir, double feedrat
             Check(w_.op.messages.size() > messagesBefore_, "a move refused for its speed says so",
                   by + " at a manual speed of " + Mm(feedrate) + " mm/min on axis " + std::to_string(axis) +
                       " moved nothing and said nothing");
+        // One beyond the card names the speed: the jog speed of the main
+        // window's box, or the axis's own.
+        if (tooFast && !(step && j.stepPulses == 0) && !beyond) {
+            const bool jogBox = !byHand && (by.starts_with("SL.") || by.starts_with("TL.") || by.starts_with("IN"));
+            const std::string a = std::to_string(axis);
+            const bool zh = w_.program().language() == 0;
+            const std::string name = jogBox ? (zh ? "点动速度（" : "The jog speed (")
+                                            : (zh ? "轴" + a + "的" : "of axis " + a);
+            const char* beyondCard = zh ? "超出运动卡的速度范围" : "beyond what the card can be given";
+            bool said = false;
+            for (size_t i = messagesBefore_; i < w_.op.messages.size(); ++i) {
+                const std::string& t = w_.op.messages[i].text;
+                said = said || (t.find(name) != std::string::npos && t.find(beyondCard) != std::string::npos);
+            }
+            Check(said, "a speed beyond the card's register is refused with a message naming it",
+                  by + " at " + Mm(feedrate) + " mm/min on axis " + a + " (" + Mm(j.speed) +
+                      " pulses/s) did not say that its speed is beyond the card");
+        }
         return;
     }
     jogs_.erase(std::remove_if(jogs_.begin(), jogs_.end(), [axis](const JogExpect& e) { return e.axis == axis; }),
@@ -599,7 +632,7 @@ void Checker::CheckJogs(bool inCommand) {
             j.lastSpeed = v;
         }
         if (j.stable == 2 && j.releasedAt < 0) {
-            const double want = std::min<double>(std::round(j.speed), std::numeric_limits<int32_t>::max());
+            const double want = std::round(j.speed);
             Check(std::fabs(v - want) <= std::max(2.0, want * 0.005),
                   j.promise,
                   what + " runs at " + std::to_string(v) + " pulses/s, asked " + Mm(want));
@@ -634,17 +667,132 @@ void Checker::CheckJogs(bool inCommand) {
 
 // ---- seek zero --------------------------------------------------------------------------
 
-void Checker::CheckSeekZeroEnd(int axis) {
+void Checker::WatchSeekZero(int axis) {
+    SeekWatch s;
+    s.axis = axis;
+    s.input = World::ZeroSwitchInput(axis);
     // The feed without a zero switch only pulls the strip back.
-    if (axis == 1 && w_.table().gFeedRetract >= 0.5) return;
+    s.switchless = axis == 1 && w_.table().gFeedRetract >= 0.5;
+    // A feed standing on its switch searches back until it has left it.
+    s.want = axis == 1 && w_.Input(s.input) == 0 ? 1 : 0;
+    s.program = programOn_;
+    seek_ = s;
+}
+
+void Checker::SeekSearchStands() {
+    // Once its search has been started (the seek zero in its search state)
+    // and its axis stands: on its switch, or at the end of its length or a
+    // limit with the switch silent.
+    if (!seek_ || seek_->found || seek_->switchless) return;
+    SeekWatch& s = *seek_;
+    if (w_.run().gHomeState != s.axis || w_.AxisMoving(s.axis)) return;
+    s.found = w_.Input(s.input) == s.want;
+    s.stoodCommand = w_.CommandPos(s.axis);
+    w_.ctx().card.get_actual_pos(0, s.axis, &s.stoodActual);
+}
+
+int64_t Checker::RestTicks() {
+    // The axes slow down at their acceleration from the speed they have.
+    int64_t ticks = kStopTicks;
+    for (int n = 1; n <= 4; ++n) {
+        int32_t v = 0;
+        w_.ctx().card.get_speed(0, n, &v);
+        const double acc =
+            std::max(1.0, std::round(w_.table().gAxisPara[static_cast<std::size_t>(n)].Acceleration * 10000));
+        ticks = std::max<int64_t>(ticks, static_cast<int64_t>(3 + std::abs(v) / acc / 0.03));
+    }
+    return ticks;
+}
+
+void Checker::ExpectRest() {
+    restAt_ = w_.now();
+    restTicks_ = RestTicks();
+}
+
+void Checker::CheckSeekZeroEnd(int axis) {
+    if (!seek_ || seek_->axis != axis) return;
+    const SeekWatch s = *seek_;
+    seek_.reset();
+    if (s.switchless) return;
+    const std::string a = std::to_string(axis), in = std::to_string(s.input);
+    // What the tick said.
+    std::vector<const RecordingOperator::Message*> said;
+    for (size_t i = tickMessagesAt_; i < w_.op.messages.size(); ++i) said.push_back(&w_.op.messages[i]);
+    const std::string silent = w_.program().language() == 0 ? "轴" + a + "回零失败" : "The seek zero of axis " + a + " failed";
+    const bool saidSilent = std::any_of(said.begin(), said.end(),
+                                        [&](const auto* m) { return m->text.find(silent) != std::string::npos; });
+    if (!s.found) {
+        // It ended before its search stood (the bend axis's search refused
+        // after the move before it): not without a word.
+        Check(!said.empty(), "a seek zero ends on its switch or says why",
+              "the seek zero of axis " + a + " ended before its search and said nothing");
+        return;
+    }
     int32_t actual = 0;
     w_.ctx().card.get_actual_pos(0, axis, &actual);
     const int32_t command = w_.CommandPos(axis);
-    Check(command == 0 && actual == 0, "a seek zero that ends by itself leaves its axis at 0",
-          "axis " + std::to_string(axis) + " ended its seek zero at command " + std::to_string(command) +
-              ", actual " + std::to_string(actual));
-    Check(!w_.AxisMoving(axis), "a seek zero that ends by itself leaves its axis at 0",
-          "axis " + std::to_string(axis) + " still moves at the end of its seek zero");
+    const std::string where = "axis " + a + " ended its seek zero at command " + std::to_string(command) +
+                              ", actual " + std::to_string(actual);
+    if (*s.found) {
+        Check(command == 0 && actual == 0, "a seek zero that finds its switch leaves its axis at 0", where);
+        Check(!w_.AxisMoving(axis), "a seek zero that finds its switch leaves its axis at 0",
+              "axis " + a + " still moves at the end of its seek zero");
+        Check(!saidSilent, "a seek zero that finds its switch leaves its axis at 0",
+              "axis " + a + " found its switch (input " + in + "), yet the seek zero says it failed");
+        return;
+    }
+    // Its switch never answered: no zero, where the search stood.
+    Check(command == s.stoodCommand && actual == s.stoodActual, "a seek zero whose switch never answered sets no zero",
+          where + "; its search stood at command " + std::to_string(s.stoodCommand) + ", actual " +
+              std::to_string(s.stoodActual) + " without its switch (input " + in + ")");
+    const bool zh = w_.program().language() == 0;
+    const std::string want =
+        zh ? "轴" + a + "回零失败：零点开关（输入" + in + "）在搜索中没有响应，没有设定零点" +
+                 (s.program ? "，加工已停止！" : "！")
+           : "The seek zero of axis " + a + " failed: its zero switch (input " + in +
+                 ") did not answer during the search; no zero was set" +
+                 (s.program ? ", and the program is stopped!" : "!");
+    const std::string title = zh ? "错误" : "Wrong";
+    const bool told = std::count_if(said.begin(), said.end(), [&](const auto* m) {
+                          return m->text == want && m->title == title;
+                      }) == 1;
+    Check(told, "a seek zero whose switch never answered says which switch",
+          "the seek zero of axis " + a + " stood without its switch (input " + in + ") and said " +
+              (said.empty() ? std::string("nothing") : "\"" + said.back()->text + "\"") + ", not \"" + want + "\"");
+    if (s.program) {
+        Check(!AnyRunFlag(w_.run()) && (w_.Outputs() & 0xFFu) == 0,
+              "a seek zero whose switch never answered stops the program waiting for it",
+              "the program goes on after axis " + a + "'s switch never answered");
+        CheckRunDisplayAway("the failed seek zero of axis " + a, true);
+    }
+    ExpectRest();
+}
+
+// ---- the run display ----------------------------------------------------------------------
+
+void Checker::CheckRunDisplayAway(const std::string& by, bool stopped) {
+    const MainPanel& panel = w_.ctx().panel;
+    Check(!panel.Shape2.Visible && !panel.Shape3.Visible, "a program's end puts its run display away",
+          by + " left the strip or cutter marker shown");
+    if (panel.Check3 == 1)
+        Check(panel.Check3Enabled, "a program's end puts its run display away",
+              by + " left the encoder check box locked");
+    if (stopped)
+        Check(panel.Label4[3].empty(), "a program's end puts its run display away",
+              by + " left the remaining length \"" + panel.Label4[3] + "\" of the program it stopped");
+}
+
+void Checker::CheckRemainingHeld(const std::string& by) {
+    if (!heldRemaining_ || w_.closed()) return;
+    const MainPanel& panel = w_.ctx().panel;
+    // A machining run, or another job, counts again.
+    if (w_.run().gRunning == kTrue || panel.Label4[2] != heldRemaining_->first) {
+        heldRemaining_.reset();
+        return;
+    }
+    Check(panel.Label4[3] == heldRemaining_->second, "after a program's end the remaining length stands still",
+          by + " changed it from \"" + heldRemaining_->second + "\" to \"" + panel.Label4[3] + "\" (job \"" +
+              panel.Label4[2] + "\")");
 }
 
 // ---- Run ---------------------------------------------------------------------------------
@@ -736,19 +884,89 @@ std::vector<double> ExportSlots(const std::string& program) {
     return at;
 }
 
+// The points of CtrP.dat as the test reads them ("X Y kind A B C"), each
+// block's first and last point marked; a "SPLINE" line opens or closes a
+// block.
+struct PathPoint {
+    double x = 0, y = 0, b = 0;
+    int kind = 0;
+    bool blockEnd = false;   // the first or last point of its block
+    // A slotting point: a corner turning by the slot threshold or more, or
+    // a splice node.
+    bool Slots(double threshold) const { return kind == 5 || (kind == 2 && std::fabs(b) >= threshold); }
+};
+
+std::vector<PathPoint> ReadPath(const std::string& ctrp) {
+    std::vector<PathPoint> pts;
+    bool open = false;
+    for (std::string_view line : SplitLines(ctrp)) {
+        if (line.starts_with("SPLINE")) {
+            if (open && !pts.empty()) pts.back().blockEnd = true;
+            open = false;
+            continue;
+        }
+        std::vector<std::string_view> f;
+        for (size_t i = 0; i < line.size();) {
+            const size_t j = line.find(' ', i);
+            const size_t e = j == std::string_view::npos ? line.size() : j;
+            if (e > i) f.push_back(line.substr(i, e - i));
+            i = e + 1;
+        }
+        if (f.size() < 5) continue;
+        PathPoint p{BoxValue(f[0]), BoxValue(f[1]), BoxValue(f[4]), static_cast<int>(BoxValue(f[2])), !open};
+        open = true;
+        pts.push_back(p);
+    }
+    if (open && !pts.empty()) pts.back().blockEnd = true;
+    return pts;
+}
+
+// A red square drawn around (x, y), of any size: its bottom edge.
+bool RedSquareAt(const DisplayList& list, double x, double y) {
+    const double tol = 1e-6 * std::max(1.0, std::fabs(x) + std::fabs(y));
+    return std::any_of(list.Lines.begin(), list.Lines.end(), [&](const DisplayLine& l) {
+        const double h = (l.X2 - l.X1) / 2;
+        return l.Color == kRed && l.Y1 == l.Y2 && h > 0 && std::fabs((l.X1 + l.X2) / 2 - x) <= tol &&
+               std::fabs(y - h - l.Y1) <= tol;
+    });
+}
+
 }  // namespace
 
 void Checker::CheckSlotExport(const Step& step) {
+    // The export (written afresh by this Output) cuts a slot at every
+    // slotting point of CtrP.dat that turns (a corner turning by the slot
+    // threshold or more, a splice node) and one at the path's end: as many
+    // as the test counts.
+    const std::string exported = w_.home.Read(kSlotExportName);
+    const std::vector<double> slots = ExportSlots(exported);
+    if (!exported.empty()) {
+        const std::string ctrp = w_.home.Read("CtrP.dat");
+        const double threshold = w_.table().gSlotThreshold;
+        size_t want = 0;
+        const auto lines = SplitLines(ctrp);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].starts_with("SPLINE")) {
+                want += i + 1 == lines.size() ? 1 : 0;
+                continue;
+            }
+            const std::vector<PathPoint> p = ReadPath(std::string(lines[i]));
+            if (!p.empty() && p[0].Slots(threshold) && p[0].b != 0) ++want;
+        }
+        if (!Check(slots.size() == want, "the slotting export cuts every slotting point of the path",
+                   step.Text() + " writes " + std::to_string(slots.size()) + " slots; the path has " +
+                       std::to_string(want) + " with its end, slot threshold " + Mm(threshold)))
+            return;
+    }
     // Judged where the export and the last Run's G5.dat were made from the
     // same picked path on the same table, and the export was written; for
     // one contour (the export lays contours end to end, G5.dat with the
     // splice between them).
-    const std::string exported = w_.home.Read(kSlotExportName);
     if (exported.empty() || runG5_.empty() || runContours_ != 1 || w_.home.Read("G5.dat") != runG5_ ||
         w_.home.Read("CtrP.dat") != runPath_ || SysParaBytes(w_.table()) != runTable_)
         return;
     const std::vector<double> cuts = ProgramSlots(runG5_);
-    for (double y : ExportSlots(exported)) {
+    for (double y : slots) {
         double nearest = std::numeric_limits<double>::infinity();
         for (double x : cuts)
             if (std::fabs(x - y) < std::fabs(nearest - y)) nearest = x;
@@ -758,6 +976,41 @@ void Checker::CheckSlotExport(const Step& step) {
                        (std::isfinite(nearest) ? "the nearest at " + Mm(nearest) + " mm" : std::string("none"))))
             return;
     }
+}
+
+void Checker::CheckSlotMarkers(const Step& step) {
+    // Run draws the path afresh on the table it runs on.
+    const std::vector<PathPoint> pts = ReadPath(w_.home.Read("CtrP.dat"));
+    const double threshold = w_.table().gSlotThreshold;
+    const DisplayList& list = w_.m().drawing.list;
+    for (const PathPoint& p : pts) {
+        if (p.kind != 2) continue;
+        const bool red = RedSquareAt(list, p.x, p.y);
+        // (A point where a block begins or ends, or another slotting point
+        // lies, is red whatever the corner.)
+        const bool redAnyway = std::any_of(pts.begin(), pts.end(), [&](const PathPoint& q) {
+            return (q.blockEnd || q.Slots(threshold)) && &q != &p && std::fabs(q.x - p.x) < 1e-9 && std::fabs(q.y - p.y) < 1e-9;
+        });
+        if (!Check(red == p.Slots(threshold) || (red && redAnyway), "a corner is marked for slotting exactly when it is slotted",
+                   step.Text() + ": the corner at (" + Mm(p.x) + ", " + Mm(p.y) + ") turning " + Mm(p.b) +
+                       " degrees is " + (red ? "" : "not ") + "marked, slot threshold " + Mm(threshold)))
+            return;
+    }
+}
+
+void Checker::CheckArcTest(const Step& step) {
+    // Pats are the test's "G05 Y" lines other than the bender's return to 0.
+    const std::string program = w_.home.Read("G5.dat");
+    bool pats = false;
+    for (std::string_view line : SplitLines(program)) {
+        if (!line.starts_with("G05 Y")) continue;
+        const std::string_view value = line.substr(5, line.find(' ', 5) - 5);
+        pats = pats || value != "0";
+    }
+    const SysPara& t = w_.table();
+    Check(pats == (t.gTestRadius < t.gPatBendRThreshold), "the arc test pats its arc exactly when the program would",
+          step.Text() + ": a test radius of " + Mm(t.gTestRadius) + " mm " + (pats ? "pats" : "bends continuously") +
+              ", pat-bend threshold " + Mm(t.gPatBendRThreshold) + " mm");
 }
 
 // ---- calibration panels --------------------------------------------------------------------
@@ -863,13 +1116,19 @@ void Checker::CheckAdjusted(const Step& step) {
 
 // ---- commands ----------------------------------------------------------------------------
 
-void Checker::BeforeCommand(const Step&, const Command& c, Cls) {
+void Checker::BeforeCommand(const Step& step, const Command& c, Cls) {
     before_ = State();
+    debugModeBefore_ = w_.run().mDebugMode;
     snap_ = Snapshot::Take(w_);
     messagesBefore_ = w_.op.messages.size();
     boxesBefore_ = PanelBoxes();
     otherGroupFiles_.reset();
     if (c.win != Win::Env) TakeOtherGroupFiles();
+    // The export judged is the one this Output writes.
+    if (step.name == "SlotExport") {
+        std::error_code ec;
+        std::filesystem::remove(w_.home / kSlotExportName, ec);
+    }
 }
 
 namespace {
@@ -971,14 +1230,18 @@ void Checker::AfterCommand(const Step& step, const Command& c, Cls cls) {
                   step.Text() + " left a program or a seek zero going");
             stopAt_ = w_.now();
             stopCommand_ = commands_;
-            // The axes slow down at their acceleration from the speed they had.
-            stopTicks_ = kStopTicks;
-            for (int n = 1; n <= 4; ++n) {
-                int32_t v = 0;
-                w_.ctx().card.get_speed(0, n, &v);
-                const double acc =
-                    std::max(1.0, std::round(w_.table().gAxisPara[static_cast<std::size_t>(n)].Acceleration * 10000));
-                stopTicks_ = std::max<int64_t>(stopTicks_, static_cast<int64_t>(3 + std::abs(v) / acc / 0.03));
+            stopTicks_ = RestTicks();
+            // Every window's Stop ends a program as Stop does: its run
+            // display put away, the remaining length emptied; the main
+            // window's also gives up the picks and the job.
+            if (before_ == Seen::Running || before_ == Seen::Paused) CheckRunDisplayAway(step.Text(), true);
+            if (step.name == "Stop") {
+                const MainPanel& panel = w_.ctx().panel;
+                Check(w_.m().drawing.pick.mSelCount == 0 && panel.List1.empty() && panel.Label4[1].empty() &&
+                          panel.Label4[2].empty(),
+                      "the main window's Stop gives up the picks and the job",
+                      step.Text() + " left " + std::to_string(w_.m().drawing.pick.mSelCount) + " picks, job \"" +
+                          panel.Label4[2] + "\"");
             }
             operatorPause_ = false;
             pausedAt_.reset();
@@ -1052,7 +1315,12 @@ void Checker::AfterCommand(const Step& step, const Command& c, Cls cls) {
         runTable_ = SysParaBytes(w_.table());
         shownAtRun_ = BoxValue(w_.ctx().panel.Label4[2]);
         CheckRunProgram();
+        CheckSlotMarkers(step);
     }
+    // The Machine Adjust frame's arc test, chosen (mode 2) and started.
+    if (step.name == "AdjustOk" && debugModeBefore_ == 2 && before_ == Seen::Idle && programOn_) CheckArcTest(step);
+    if (step.name == "CloseWindow" || step.name == "Restart") heldRemaining_.reset();
+    CheckRemainingHeld(step.Text());
     // The language changes the captions, never what the operator typed.
     if (step.name == "Language")
         Check(PanelBoxes() == boxesBefore_, "the language switch keeps what the operator typed",
@@ -1218,10 +1486,15 @@ void Checker::Tick() {
     // The state the machine loop finds: after the card's time has passed.
     Seen before = Seen::Idle;
     const int homeAxis = homeAxis_;
+    tickMessagesAt_ = w_.op.messages.size();
     w_.Tick([&] {
         before = State();
         feedTravel_ = std::llabs(static_cast<int64_t>(w_.CommandPos(1)) - feedPos_);
+        SeekSearchStands();
     });
+    // A seek zero that ended in the machine loop ended by itself (a
+    // program's next one may have begun in the same tick).
+    if (homeAxis != 0 && HomeAxis(r) != homeAxis) CheckSeekZeroEnd(homeAxis);
 
     // A machining run that ends by itself has fed what its program feeds,
     // and that is the job length shown when Run started it (less what the
@@ -1254,8 +1527,6 @@ void Checker::Tick() {
               "the seek zero of axis " + std::to_string(homeAxis_) + " by " + w_.homeBy + " has run " +
                   std::to_string(homeTicks_) + " ticks, at most " + std::to_string(*homeBound_));
     }
-    // A seek zero that ended in the machine loop ended by itself.
-    if (homeAxis != 0 && homeAxis_ == 0) CheckSeekZeroEnd(homeAxis);
     // An external button pressed: the machine loop takes it as a jog press now.
     const bool feedPressed = r.mExtFeedInput == 0 && feedInput != 0;
     const bool retractPressed = r.mExtRetractInput == 0 && retractInput != 0;
@@ -1410,6 +1681,15 @@ void Checker::Tick() {
                   "an axis still moves " + std::to_string(w_.now() - stopAt_) + " ticks after Stop");
         stopAt_ = -1;
     }
+    // After a seek zero whose switch never answered (and nothing started
+    // since) every axis comes to rest.
+    if (restAt_ >= 0 && w_.now() - restAt_ >= restTicks_) {
+        if (lastStart_ < restAt_)
+            Check(!w_.AnyAxisMoving(), "a seek zero whose switch never answered leaves nothing moving",
+                  "an axis still moves " + std::to_string(w_.now() - restAt_) + " ticks after it");
+        restAt_ = -1;
+    }
+    CheckRemainingHeld("the machine loop");
     // Nothing moves unasked: not without a program, a seek zero, a held
     // button or a start in the last 45 s (a step or a turn back from far
     // away takes that long); not at all once the window has closed.

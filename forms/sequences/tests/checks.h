@@ -138,8 +138,48 @@ private:
     void CheckSlotExport(const Step& step);
     std::string runG5_, runPath_, runTable_;
     int runContours_ = 0;
-    // A seek zero that ended by itself has zeroed its axis on its switch.
+    // A seek zero in progress, as the card shows it: whether its search
+    // stood on its switch (the switch's input at the level the search looks
+    // for: reached, or for a feed that started on it, left) or without it,
+    // and where.
+    struct SeekWatch {
+        int axis = 0;
+        int input = 0;            // its zero switch
+        int want = 0;             // the level at which its search stops
+        bool switchless = false;  // the feed without a switch: a retract
+        bool program = false;     // a program waits for it
+        std::optional<bool> found;
+        int32_t stoodCommand = 0, stoodActual = 0;
+    };
+    std::optional<SeekWatch> seek_;
+    void WatchSeekZero(int axis);
+    void SeekSearchStands();
+    // A seek zero that ended by itself: one whose search stood on its switch
+    // has zeroed its axis there; one whose switch never answered set no
+    // zero, said which switch, stopped the program waiting for it, and
+    // nothing moves after it.
     void CheckSeekZeroEnd(int axis);
+    size_t tickMessagesAt_ = 0;   // the first message of the tick in progress
+    // Every axis comes to rest within the ticks its speed needs from now,
+    // unless a start follows (after a Stop, a failed seek zero).
+    void ExpectRest();
+    int64_t RestTicks();
+    int64_t restAt_ = -1;
+    int64_t restTicks_ = 0;
+    // The run display: put away at a program's end (the markers hidden, the
+    // encoder check box free again), emptied by a Stop; after the end the
+    // remaining length stands still until a machining run starts or the
+    // job changes.
+    void CheckRunDisplayAway(const std::string& by, bool stopped);
+    void CheckRemainingHeld(const std::string& by);
+    std::optional<std::pair<std::string, std::string>> heldRemaining_;   // (job, remaining)
+    // The Machine Adjust frame's arc test pats its arc exactly when its
+    // radius is below the pat-bend threshold.
+    void CheckArcTest(const Step& step);
+    int16_t debugModeBefore_ = 0;
+    // The path's slotting markers after Run: a corner is marked red exactly
+    // when it turns by the slot threshold or more.
+    void CheckSlotMarkers(const Step& step);
     // The main window's Run: G5.dat feeds what the picked outline, the
     // pieces, the splices and the end feed make.
     void CheckRunProgram();

@@ -11,7 +11,9 @@
 #include <iterator>
 #include <string>
 
+#include "velbend/common/textfile.h"
 #include "velbend/forms/drawing_menus.h"
+#include "velbend/geometry/ctrpath.h"
 #include "velbend/forms/drawing_view.h"
 #include "velbend/forms/gy1.h"
 #include "velbend/forms/gy_form.h"
@@ -235,8 +237,10 @@ std::vector<Command> Build() {
         w.ctx().panel.Text5 = k < 7 ? Pick({"1", "2", "0", "3", "2.5", "1.4", "3.5"}, k) : Typed(k - 7);
         Text5_Change(w.program(), w.m().drawing);
     });
-    add("JogSpeed", M, kTyped, 1, Always(Cls::Look), [](World& w, int k) {
-        if (!w.ctx().secondBuild) w.ctx().panel.Text2 = Typed(k);
+    // (After the typed list: speeds beyond what the card's speed register
+    // holds.)
+    add("JogSpeed", M, kTyped + 2, 1, Always(Cls::Look), [](World& w, int k) {
+        if (!w.ctx().secondBuild) w.ctx().panel.Text2 = k < kTyped ? Typed(k) : Pick({"1e10", "1e12"}, k - kTyped);
     });
     add("JogStep", M, kTyped, 1, Always(Cls::Look), [](World& w, int k) {
         if (!w.ctx().secondBuild) w.ctx().panel.Text3 = Typed(k);
@@ -529,6 +533,33 @@ std::vector<Command> Build() {
     add("gy.TestValue", Win::Gy, 8, 1, Always(Cls::Look), [](World& w, int k) {
         w.gy->Text1_Change(25 + k / 4, Pick({"-300", "1e9", "200", "-50"}, k));
     });
+    // The thresholds of one rule each, typed at the turns of the outlines'
+    // corners (90 degrees the squares', 18 the polygon's) and just off them
+    // either way (Text1(1), the slot threshold); at the turn of the picked
+    // path's first corner as CtrP.dat gives it (the polygon's corners turn
+    // a little more than 18 degrees once drawn) and just off it; or the
+    // pat-bend threshold (Text1(2)) typed at the test radius the dialog
+    // shows and just off it.
+    add("gy.Threshold", Win::Gy, 12, 2, Always(Cls::Look), [](World& w, int k) {
+        const double off[] = {0, -1e-6, 1e-6, 0, -0.001, 0.001};
+        if (k < 6) {
+            w.gy->Text1_Change(1, Pick({"90", "89.999", "90.001", "18", "17.999", "18.001"}, k));
+        } else if (k < 9) {
+            for (std::string_view line : SplitLines(w.home.Read("CtrP.dat"))) {
+                const CtrPLine r = ParseCtrPLine(line);
+                if (r.Spline || r.Kind != 2 || r.B == 0) continue;
+                w.gy->Text1_Change(1, Decimal(std::fabs(r.B) + off[k - 6]));
+                return;
+            }
+        } else {
+            w.gy->Text1_Change(2, Decimal(w.gy->copy().gTestRadius + off[k - 6]));
+        }
+    });
+    // The Machine Adjust test radius (Text1(26)) typed at the pat-bend
+    // threshold the dialog shows and just off it.
+    add("gy.TestRadius", Win::Gy, 3, 1, Always(Cls::Look), [](World& w, int k) {
+        w.gy->Text1_Change(26, Decimal(w.gy->copy().gPatBendRThreshold + (k == 0 ? 0 : k == 1 ? -0.001 : 0.001)));
+    });
     // The start (k / 6 even) and end length compensations (system lines 10
     // and 11), as a maker types them: far back (-60.109 brings an encoder
     // check of the letters to count 0, after checks behind it), a little
@@ -577,9 +608,11 @@ std::vector<Command> Build() {
     });
     // An axis's automatic speed, as a maker may clear or mistype it
     // (Text<n>(7)), or set it right again.
-    add("jjz.Speed", J, 20, 2, Always(Cls::Look), [](World& w, int k) {
-        const int axis = 1 + k / 5;
-        if (w.jjz->FrameEnabled(axis)) w.jjz->SetText(axis, 7, Pick({"0", "-3000", "", "3000", "6000"}, k));
+    // (20.. 27: beyond the card's speed register, axis by axis.)
+    add("jjz.Speed", J, 28, 2, Always(Cls::Look), [](World& w, int k) {
+        const int axis = k < 20 ? 1 + k / 5 : 1 + (k - 20) / 2;
+        if (w.jjz->FrameEnabled(axis))
+            w.jjz->SetText(axis, 7, k < 20 ? Pick({"0", "-3000", "", "3000", "6000"}, k) : Pick({"1e10", "1e12"}, k));
     });
     // The same in the axis dialog's encoder box Text5(0).
     add("jjz.Encoder", J, 5, 1, Always(Cls::Look), [](World& w, int k) {
@@ -588,9 +621,19 @@ std::vector<Command> Build() {
     // An axis's manual speed (Text<n>(3)) typed as 0, negative, tiny (the
     // field keeps whole numbers), empty, right, or 1 mm/min (slow, but
     // more than a pulse a second).
-    add("jjz.Manual", J, 24, 2, Always(Cls::Look), [](World& w, int k) {
-        const int axis = 1 + k / 6 % 4;
-        if (w.jjz->FrameEnabled(axis)) w.jjz->SetText(axis, 3, Pick({"0", "-3000", "0.001", "", "3000", "1"}, k));
+    // (24..31: beyond the card's speed register, axis by axis.)
+    add("jjz.Manual", J, 32, 2, Always(Cls::Look), [](World& w, int k) {
+        const int axis = k < 24 ? 1 + k / 6 % 4 : 1 + (k - 24) / 2;
+        if (w.jjz->FrameEnabled(axis))
+            w.jjz->SetText(axis, 3, k < 24 ? Pick({"0", "-3000", "0.001", "", "3000", "1"}, k) : Pick({"1e10", "1e12"}, k));
+    });
+    // An axis's pulse equivalent (Text<n>(1)), mostly the feed's: coarse
+    // (2 pulses/mm and fewer), right, or so fine that the manual or the
+    // automatic speed goes beyond the card's speed register.
+    add("jjz.Equivalent", J, 16, 2, Always(Cls::Look), [](World& w, int k) {
+        const int axis = k < 8 ? 1 : 1 + (k - 8) / 2 % 4;
+        if (w.jjz->FrameEnabled(axis))
+            w.jjz->SetText(axis, 1, Pick({"2", "1", "0.5", "3", "100", "1e8", "1e9", "2"}, k));
     });
     // A zero compensation distance far beyond the machine, either way.
     add("jjz.CompDistance", J, 8, 1, Always(Cls::Look), [](World& w, int k) {

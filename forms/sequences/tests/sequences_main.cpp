@@ -107,6 +107,13 @@ Step NextStep(World& w, Rng& rng, const std::vector<Step>& before) {
         return {"AdjustOk", 0};
     }
     if (running && w.programBy.rfind("AdjustOk", 0) == 0 && rng.Chance(40)) return {"Finish", 0};
+    // A machining run stopped from a dialog that the operator has open.
+    if (running && w.programBy == "Run" && rng.Chance(4)) {
+        std::vector<const char*> stops = {"sb.Stop", "jjz.Stop"};
+        if (w.program().params.gUserLevel == 0) stops.push_back("gy1.Stop");
+        if (w.setup().benders > 0) stops.push_back("wfb.Stop");
+        return {stops[static_cast<std::size_t>(rng.Below(static_cast<int>(stops.size())))], 0};
+    }
     // A calibration panel's rounds: opened, then move, measure, calculate, apply.
     if (w.open() == Win::Gy1 && w.gy1 && !w.gy1->C("Frame6").Visible && !running && rng.Chance(25))
         return {"gy1.Panel", rng.Below(2)};
@@ -123,8 +130,12 @@ Step NextStep(World& w, Rng& rng, const std::vector<Step>& before) {
     // detection, saved.
     const std::string last = before.empty() ? std::string() : before.back().name;
     const int lastArg = before.empty() ? 0 : before.back().arg;
-    if (w.open() == Win::Jjz && (last == "jjz.Manual" || last == "jjz.Encoder" || last == "jjz.Speed") && rng.Chance(50))
+    if (w.open() == Win::Jjz &&
+        (last == "jjz.Manual" || last == "jjz.Encoder" || last == "jjz.Speed" || last == "jjz.Equivalent") &&
+        rng.Chance(50))
         return {"jjz.Save", 0};
+    if (w.open() == Win::Gy && (last == "gy.Threshold" || last == "gy.TestRadius") && rng.Chance(60))
+        return {"gy.Save", 0};
     if (w.open() == Win::Gy1 && last == "gy1.Encoder" && rng.Chance(50)) return {"gy1.Save", 0};
     if (w.open() == Win::Gy && last == "gy.LengthComp" && rng.Chance(50)) return {"gy.Save", 0};
     if (w.open() == Win::Sb && last == "sb.Option" && (lastArg == 4 || lastArg == 5) && rng.Chance(60))

@@ -30,7 +30,16 @@ constexpr Field kFields[] = {
     {"level", &Setup::level},         {"sensorTicks", &Setup::sensorTicks},
     {"slip", &Setup::slip},           {"cs7", &Setup::cs7},
     {"group", &Setup::group},         {"encoderFault", &Setup::encoderFault},
+    {"zeroSwitches", &Setup::zeroSwitches},
 };
+
+// Where the zero switches lie (travelled pulses), and the seek-zero speed
+// (mm/min, the direction of the sample's) of an axis whose switch is far
+// or missing: 30000 mm/min runs a whole search of 1 000 000 pulses in 20 s
+// at 100 pulses/mm.
+constexpr int32_t kNearSwitch = 500;
+constexpr int32_t kFarSwitch = 300000;
+constexpr int16_t kFastSeek = -30000;
 
 std::optional<int> ToInt(std::string_view s) {
     int v = 0;
@@ -57,23 +66,17 @@ std::string PltSquare(int x, int y, int side) {
 // lower left) and, inside it, a circle of radius `circle`, as one closed
 // rational quadratic spline each: every side and every quarter arc a
 // Bezier piece of its own, so that the arcs are exact circles.
-std::string Num(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.15g", v);
-    return b;
-}
-
 std::string DxfSpline(const std::vector<std::array<double, 3>>& points) {
     // points: x, y, weight; pieces of three points sharing their ends.
     const int pieces = static_cast<int>(points.size() - 1) / 2;
     std::string s = "0\nSPLINE\n8\nLETTERS\n70\n0\n71\n2\n72\n" + std::to_string(2 * pieces + 4) + "\n73\n" +
                     std::to_string(points.size()) + "\n74\n0\n";
-    auto knot = [&](double k) { s += "40\n" + Num(k / pieces) + "\n"; };
+    auto knot = [&](double k) { s += "40\n" + Decimal(k / pieces) + "\n"; };
     knot(0), knot(0), knot(0);
     for (int i = 1; i < pieces; ++i) knot(i), knot(i);
     knot(pieces), knot(pieces), knot(pieces);
-    for (const auto& p : points) s += "41\n" + Num(p[2]) + "\n";
-    for (const auto& p : points) s += "10\n" + Num(p[0]) + "\n20\n" + Num(p[1]) + "\n30\n0\n";
+    for (const auto& p : points) s += "41\n" + Decimal(p[2]) + "\n";
+    for (const auto& p : points) s += "10\n" + Decimal(p[0]) + "\n20\n" + Decimal(p[1]) + "\n30\n0\n";
     return s;
 }
 
@@ -124,6 +127,12 @@ std::string PltPolygon(double cx, double cy, double radius, int n) {
 
 // ---- set-up and steps ---------------------------------------------------------
 
+std::string Decimal(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.15g", v);
+    return b;
+}
+
 Setup Setup::Random(Rng& rng) {
     Setup s;
     s.cutter = rng.Chance(50) ? 0 : 1;
@@ -148,7 +157,17 @@ Setup Setup::Random(Rng& rng) {
     Rng faults = rng;
     faults.Next();
     s.encoderFault = s.encoder && faults.Chance(20) ? 1 + faults.Below(3) : 0;
+    // A quarter of the machines have a switch far away or none on some axes.
+    if (faults.Chance(25)) {
+        for (int n = 4; n >= 1; --n) s.zeroSwitches = s.zeroSwitches * 10 + (faults.Chance(50) ? 0 : 1 + faults.Below(2));
+    }
     return s;
+}
+
+int Setup::ZeroSwitch(int n) const {
+    int d = zeroSwitches;
+    for (int i = 1; i < n; ++i) d /= 10;
+    return d % 10;
 }
 
 std::string Setup::Text() const {
@@ -254,6 +273,8 @@ World::World(const Setup& setup)
         t.gBendMechDelay = 90;
         t.gTestLength = 200;  // a short feed test
         t.gRunMode = static_cast<int16_t>(setup.testMode);
+        for (int n = 1; n <= 4; ++n)
+            if (setup.ZeroSwitch(n) != 0) t.gAxisPara[static_cast<std::size_t>(n)].SeekZeroFeedrate = kFastSeek;
         if (g == 1) {
             // Another machine: its feed, its distance to the cutter, the arc
             // compensations of its strip.
@@ -299,10 +320,17 @@ World::World(const Setup& setup)
                                    std::to_string(setup.encoderOn) + " \r\n0\r\n " + std::to_string(setup.feedSeek) +
                                    " \r\n 1 \r\n");
 
-    // The machine's surroundings: zero switches that searches find, a
+    // The machine's surroundings: the zero switches the set-up gives it, a
     // cylinder cutter standing back, the encoder's slip.
-    sim_->PlaceSwitch(2, 1, 500, INT32_MAX);           // feed: found going forward, left going back
-    for (int n = 2; n <= 4; ++n) sim_->PlaceSwitch(6 * (n - 1) + 2, n, INT32_MIN, -500);
+    // (The feed's is found going forward and left going back; the others'
+    // on the side their seek-zero speed searches.)
+    for (int n = 1; n <= 4; ++n) {
+        const int place = setup.ZeroSwitch(n);
+        if (place > 1) continue;
+        const int32_t at = place == 0 ? kNearSwitch : kFarSwitch;
+        if (n == 1) sim_->PlaceSwitch(ZeroSwitchInput(1), 1, at, INT32_MAX);
+        else sim_->PlaceSwitch(ZeroSwitchInput(n), n, INT32_MIN, -at);
+    }
     if (setup.cutter == 0) sim_->SetInput(17, 0);
     SetSlip(setup.slip);
     Start();

@@ -76,11 +76,22 @@ struct Setup {
     // slipping on the strip), 2 it sees 0.1 % (a failing encoder), 3 it
     // counts backwards.
     int encoderFault = 0;
+    // The zero switches, a decimal digit an axis (units axis 1, tens axis 2,
+    // ...): 0 where a machine has it (the feed's from travelled 500 on, the
+    // others' from -500 down), 1 far away but within a search (300 000
+    // pulses), 2 none: its seek zero never finds it.  An axis whose switch
+    // is far or missing seeks at a fast speed, so that its search ends soon.
+    int zeroSwitches = 0;
+    // The place of axis n's switch by zeroSwitches.
+    int ZeroSwitch(int n) const;
 
     static Setup Random(Rng& rng);
     std::string Text() const;
     static std::optional<Setup> Parse(std::string_view text);
 };
+
+// A number as a file or the operator writes it (up to 15 digits).
+std::string Decimal(double v);
 
 // One step: a command with its argument, or "Tick n".
 struct Step {
@@ -145,6 +156,8 @@ public:
     uint32_t Outputs() { return sim_->Outputs(); }
     int Input(int bit) { return sim_->Input(bit); }
     void SetInput(int bit, int level) { sim_->SetInput(bit, level); }
+    // The input of axis n's zero switch (active low), the test's own map.
+    static int ZeroSwitchInput(int n) { return 6 * (n - 1) + 2; }
     // The strip slips under the feed: the encoder sees (1 - percent / 100)
     // of what its own fault lets it see.
     void SetSlip(int percent);
