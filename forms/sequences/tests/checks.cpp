@@ -921,13 +921,17 @@ std::vector<PathPoint> ReadPath(const std::string& ctrp) {
     return pts;
 }
 
+// The same place as CtrP.dat writes it (to a millionth), however read.
+bool SamePlace(double x1, double y1, double x2, double y2) {
+    const double tol = 1e-9 * std::max(1.0, std::fabs(x1) + std::fabs(y1));
+    return std::fabs(x1 - x2) <= tol && std::fabs(y1 - y2) <= tol;
+}
+
 // A red square drawn around (x, y), of any size: its bottom edge.
 bool RedSquareAt(const DisplayList& list, double x, double y) {
-    const double tol = 1e-6 * std::max(1.0, std::fabs(x) + std::fabs(y));
     return std::any_of(list.Lines.begin(), list.Lines.end(), [&](const DisplayLine& l) {
         const double h = (l.X2 - l.X1) / 2;
-        return l.Color == kRed && l.Y1 == l.Y2 && h > 0 && std::fabs((l.X1 + l.X2) / 2 - x) <= tol &&
-               std::fabs(y - h - l.Y1) <= tol;
+        return l.Color == kRed && l.Y1 == l.Y2 && h > 0 && SamePlace((l.X1 + l.X2) / 2, l.Y1 + h, x, y);
     });
 }
 
@@ -989,7 +993,7 @@ void Checker::CheckSlotMarkers(const Step& step) {
         // (A point where a block begins or ends, or another slotting point
         // lies, is red whatever the corner.)
         const bool redAnyway = std::any_of(pts.begin(), pts.end(), [&](const PathPoint& q) {
-            return (q.blockEnd || q.Slots(threshold)) && &q != &p && std::fabs(q.x - p.x) < 1e-9 && std::fabs(q.y - p.y) < 1e-9;
+            return (q.blockEnd || q.Slots(threshold)) && &q != &p && SamePlace(q.x, q.y, p.x, p.y);
         });
         if (!Check(red == p.Slots(threshold) || (red && redAnyway), "a corner is marked for slotting exactly when it is slotted",
                    step.Text() + ": the corner at (" + Mm(p.x) + ", " + Mm(p.y) + ") turning " + Mm(p.b) +

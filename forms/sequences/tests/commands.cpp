@@ -545,7 +545,8 @@ std::vector<Command> Build() {
         if (k < 6) {
             w.gy->Text1_Change(1, Pick({"90", "89.999", "90.001", "18", "17.999", "18.001"}, k));
         } else if (k < 9) {
-            for (std::string_view line : SplitLines(w.home.Read("CtrP.dat"))) {
+            const std::string path = w.home.Read("CtrP.dat");
+            for (std::string_view line : SplitLines(path)) {
                 const CtrPLine r = ParseCtrPLine(line);
                 if (r.Spline || r.Kind != 2 || r.B == 0) continue;
                 w.gy->Text1_Change(1, Decimal(std::fabs(r.B) + off[k - 6]));

@@ -136,6 +136,15 @@ Step NextStep(World& w, Rng& rng, const std::vector<Step>& before) {
         return {"jjz.Save", 0};
     if (w.open() == Win::Gy && (last == "gy.Threshold" || last == "gy.TestRadius") && rng.Chance(60))
         return {"gy.Save", 0};
+    // A threshold set at a corner of the picked outline, saved, and the job
+    // run again on it; the equivalent of a coarse feed saved and the job run.
+    const bool picked = w.m().drawing.pick.mSelCount > 0;
+    if (picked && w.program().params.gUserLevel != 0 && rng.Chance(w.open() == Win::Gy ? 10 : 2))
+        return {"gy.Threshold", rng.Below(9)};
+    const std::string beforeLast = before.size() >= 2 ? before[before.size() - 2].name : std::string();
+    if ((w.open() == Win::Gy || w.open() == Win::Jjz) && last.ends_with(".Save") &&
+        (beforeLast == "gy.Threshold" || beforeLast == "jjz.Equivalent") && picked && rng.Chance(60))
+        return {beforeLast == "gy.Threshold" && rng.Chance(40) ? "SlotExport" : "Run", 0};
     if (w.open() == Win::Gy1 && last == "gy1.Encoder" && rng.Chance(50)) return {"gy1.Save", 0};
     if (w.open() == Win::Gy && last == "gy.LengthComp" && rng.Chance(50)) return {"gy.Save", 0};
     if (w.open() == Win::Sb && last == "sb.Option" && (lastArg == 4 || lastArg == 5) && rng.Chance(60))
