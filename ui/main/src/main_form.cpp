@@ -1,7 +1,5 @@
 #include "velbend/ui/main_form.h"
 
-#include <dlfcn.h>
-
 #include <utility>
 
 #include <QAction>
@@ -43,9 +41,6 @@
 
 namespace velbend {
 namespace {
-
-using PumpFn = void (*)(void*);
-using SetPumpFn = int32_t (*)(PumpFn, void*);
 
 bool g_pumping = false;
 
@@ -112,7 +107,7 @@ MainForm::MainForm(Program& program, QWidget* parent) : QMainWindow(parent), pro
 
 MainForm::~MainForm() {
     timer2_->stop();
-    if (pumpSetter_) reinterpret_cast<SetPumpFn>(pumpSetter_)(nullptr, nullptr);
+    if (pumpBound_) program_.ctx.card.set_pump_callback(nullptr, nullptr);
     // The widgets go while the model they show is still here (the drawing
     // view lets go of the drawing as it goes), and nothing they send on the
     // way reaches a handler.
@@ -531,15 +526,7 @@ void MainForm::OpenSetupDialog(int index) {
 
 void MainForm::BindPump() {
     Card& card = program_.ctx.card;
-    if (!card.Loaded() || card.Where().empty() || card.Where()[0] != '/') return;
-    void* h = ::dlopen(card.Where().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!h) return;
-    auto set = reinterpret_cast<SetPumpFn>(::dlsym(h, "korvotarvik_set_pump_callback"));
-    if (set) {
-        set(&PumpEvents, nullptr);
-        pumpSetter_ = reinterpret_cast<void*>(set);
-    }
-    ::dlclose(h);
+    pumpBound_ = card.Loaded() && card.set_pump_callback(&PumpEvents, nullptr) == 0;
 }
 
 void MainForm::Timer2_Timer() {

@@ -93,7 +93,7 @@ private:
     bool refreshing_ = false;
     bool dirty_ = false;  // a handler ran while the widgets were refreshed
     bool list1Moved_ = false;  // List1's current row moved since the last press on it
-    void* pumpSetter_ = nullptr;
+    bool pumpBound_ = false;  // the card library's waits pump this window's events
 };
 
 }  // namespace velbend
