@@ -108,6 +108,19 @@ TEST_F(BendStepTest, DoubleMechanismContinuousBends) {
     EXPECT_EQ(Step(510, 300, -1, 0.1, 900), (Lines{"G04 P100", "M34", "X510.0000 Y92.5000 F3000"}));
     EXPECT_EQ(Step(530, 300, -1, 0.1, 900).size(), 1u);
     EXPECT_EQ(Step(570, 300, -1, 0.1, 900).size(), 3u);
+
+    // The pat-bend threshold (200) is one rule with the Machine Adjust
+    // frame's arc test: an arc of that radius is bent in one continuous move,
+    // one a hair tighter in pats.
+    c().panel.Check3 = 0;
+    const Lines at = Step(600, 200, -1, 0.1, 900);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0].rfind("X600.0000 Y", 0), 0u) << at[0];
+    const Lines below = Step(610, 199.9999, -1, 0.1, 900);
+    ASSERT_EQ(below.size(), 4u);
+    EXPECT_EQ(below[0], "X610.0000 F3000");
+    EXPECT_EQ(below[1].rfind("G05 Y", 0), 0u) << below[1];
+    EXPECT_EQ(below[3], "G01");
 }
 
 TEST_F(BendStepTest, SingleMechanismChangesSides) {

@@ -38,6 +38,7 @@ TEST_P(RunTimerThresholdTest, RunEndsWithinATenthOfTheCompensation) {
         ASSERT_EQ(op.messages.size(), 1u);
         EXPECT_EQ(op.LastText(), c.message);
     }
+
     // A program not yet done, or an axis still moving, keeps the run on
     // whatever the lengths say.
     op.messages.clear();
@@ -54,6 +55,40 @@ TEST_P(RunTimerThresholdTest, RunEndsWithinATenthOfTheCompensation) {
     EXPECT_TRUE(op.messages.empty());
     EXPECT_TRUE(TickUntil([&] { return ctx.run.gRunning == 0; }, 2000));
     EXPECT_EQ(op.LastText(), "加工结束，但送料长度200.2500 mm与加工长度100.2500 mm不符！");
+
+    // A feed of two pulses a millimetre stands no nearer than half a
+    // millimetre: the lengths agree when the feed stands on the pulse its
+    // lines round the job length less the compensation to (580 - 0.1438 is
+    // pulse 1159.7124, fed as 1160; 579.75 and 580.25 are the halves
+    // 1159.5 and 1160.5, rounded to the even 1160), and not a pulse off.
+    ctx.axis(1).PulseEquivalent = 2;
+    struct Coarse {
+        int32_t fed;  // pulses
+        double comp;
+        const char* message;
+    };
+    const Coarse coarse[] = {
+        {1160, 0.1438, "加工完成！"},
+        {1160, 0.25, "加工完成！"},
+        {1160, 0.2501, "加工结束，但送料长度580.2501 mm与加工长度580.0000 mm不符！"},
+        {1160, -0.25, "加工完成！"},
+        {1160, -0.2501, "加工结束，但送料长度579.7499 mm与加工长度580.0000 mm不符！"},
+        {1159, 0.1438, "加工结束，但送料长度579.6438 mm与加工长度580.0000 mm不符！"},
+        {1161, 0.1438, "加工结束，但送料长度580.6438 mm与加工长度580.0000 mm不符！"},
+    };
+    for (const Coarse& c : coarse) {
+        SCOPED_TRACE(c.comp);
+        SCOPED_TRACE(c.fed);
+        SetCounters(1, c.fed);
+        ctx.writer.mJobLength = 580;
+        op.messages.clear();
+        Load({}, &RunState::gRunning);
+        ctx.run.mLengthComp = c.comp;
+        Tick();
+        EXPECT_EQ(ctx.run.gRunning, 0);
+        ASSERT_EQ(op.messages.size(), 1u);
+        EXPECT_EQ(op.LastText(), c.message);
+    }
 }
 
 // The encoder check of M34 corrects only an error above the tolerance, which
