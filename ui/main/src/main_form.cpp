@@ -37,6 +37,7 @@
 #include "velbend/params/sysfile.h"
 #include "velbend/ui/dialog.h"
 #include "velbend/ui/picture1_view.h"
+#include "velbend/ui/qt_operator.h"
 #include "velbend/ui/widgets.h"
 
 #include "caption_fit.h"
@@ -101,6 +102,8 @@ MainForm::MainForm(Program& program, QWidget* parent) : QMainWindow(parent), pro
     timer2_ = new QTimer(this);
     timer2_->setObjectName("Timer2");
     connect(timer2_, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    // Start-up's first messages come before the saved language is read.
+    FollowLanguage();
     Handle("Form_Load", [this] { Form_Load(model_); });
     BindPump();
     Refresh();
@@ -551,6 +554,7 @@ void MainForm::Refresh() {
     refreshing_ = true;
     auto& panel = program_.ctx.panel;
     const bool cs7 = program_.ctx.secondBuild;
+    FollowLanguage();
 
     // Captions, enabled and visible flags of the model.
     bool recaptioned = false;
@@ -732,6 +736,13 @@ void MainForm::ApplyLayout() {
     for (const char* n : {"Frame1", "Frame2", "Frame3", "Frame7", "Frame4", "Frame6", "List1", "OutFrame", "QHparaFrame", "TshFrame"})
         if (QWidget* w = Control(n)) w->raise();
     FitCaptions();
+}
+
+void MainForm::FollowLanguage() {
+    const int language = program_.language() == 0 ? 0 : 1;
+    if (language == qtTextsLanguage_) return;
+    UseQtTexts(static_cast<int16_t>(language));
+    qtTextsLanguage_ = language;
 }
 
 void MainForm::FitCaptions() {

@@ -76,6 +76,8 @@ private:
     QWidget* Add(QWidget* w, const std::string& name);
     // Every caption fitted to the room its control has now.
     void FitCaptions();
+    // Qt's own texts (stock buttons) in the language of gLanguage.
+    void FollowLanguage();
 
     Program& program_;
     MainFormModel model_;
@@ -94,6 +96,7 @@ private:
     bool dirty_ = false;  // a handler ran while the widgets were refreshed
     bool list1Moved_ = false;  // List1's current row moved since the last press on it
     void* pumpSetter_ = nullptr;
+    int qtTextsLanguage_ = -1;  // the language Qt's own texts were last put in
 };
 
 }  // namespace velbend
