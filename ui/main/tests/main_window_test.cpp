@@ -24,6 +24,7 @@
 
 #include "main_window_fixture.h"
 #include "velbend/forms/main_captions.h"
+#include "velbend/forms/main_layout.h"
 #include "velbend/machine/run_state.h"
 #include "velbend/ui/dialog.h"
 #include "velbend/ui/qt_operator.h"
@@ -242,6 +243,50 @@ TEST_P(Captions, EveryCaptionShowsWholeInBothLanguages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Captions, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "VelbendCS7" : "Velbend"; });
+
+// Made small, the window stops at the least size at which every control
+// shows: each lies wholly inside its frame (or the client area), where the
+// operator reaches it.
+class LeastSize : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeastSize, MadeSmallTheWindowKeepsEveryControlInSight) {
+    Start(GetParam());
+    QWidget* client = form->centralWidget();
+    const QSize bars = form->size() - client->size();                     // the menu bar
+    const QSize extra = form->frameGeometry().size() - client->size();  // and the window's frame
+    const ClientSize least = LeastClientSize(GetParam(), extra.width(), extra.height());
+    ASSERT_LT(least.Width, 1008);
+    form->resize(640, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(client->size(), QSize(least.Width, least.Height));
+    EXPECT_EQ(form->minimumSize(), QSize(least.Width, least.Height) + bars);
+    const auto& l = form->model().layout;
+    EXPECT_DOUBLE_EQ(l.px.at("Picture1").Width, 0.75 * least.Width);  // laid out at that size
+    auto inSight = [&](const std::string& name, const char* frame) {
+        QWidget* w = form->Control(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->parentWidget()->objectName().toStdString(), frame) << name;
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+            << name << " " << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in "
+            << w->parentWidget()->width() << "x" << w->parentWidget()->height();
+    };
+    for (const auto& [name, r] : l.px)
+        if (!l.hidden.count(name)) inSight(name, "MainFormClient");
+    for (const auto& [name, r] : l.tw)
+        if (!l.hidden.count(name)) inSight(name, l.frame.at(name).c_str());
+    // ■ is reached where it shows.
+    auto* stop = Find<QPushButton>("Command_Stop");
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(client->rect().contains(QRect(stop->mapTo(client, QPoint(0, 0)), stop->size())));
+    // Larger sizes are taken as they come.
+    form->resize(QSize(1008, 710) + bars);
+    QApplication::processEvents();
+    EXPECT_EQ(client->size(), QSize(1008, 710));
+    EXPECT_DOUBLE_EQ(l.px.at("Picture1").Width, 756);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LeastSize, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "VelbendCS7" : "Velbend"; });
 
 // A caption shown without the mnemonic Qt's translation adds ("是(&Y)", "&Yes").

@@ -78,6 +78,9 @@ private:
     void FitCaptions();
     // Qt's own texts (stock buttons) in the language of gLanguage.
     void FollowLanguage();
+    // The window keeps the least size at which its layout shows every
+    // control (LeastClientSize for its frame, title bar and menu bar).
+    void KeepLeastSize();
 
     Program& program_;
     MainFormModel model_;
@@ -97,6 +100,7 @@ private:
     bool list1Moved_ = false;  // List1's current row moved since the last press on it
     void* pumpSetter_ = nullptr;
     int qtTextsLanguage_ = -1;  // the language Qt's own texts were last put in
+    QSize leastFor_;            // outer size less client size the least size was found for
 };
 
 }  // namespace velbend
