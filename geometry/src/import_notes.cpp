@@ -188,6 +188,12 @@ const Note kNotes[] = {
      "The NC program holds arc moves in the ZX plane (G18) or the YZ plane (G19) that end in the machining plane: ",
      ". Each is read as a straight move to its end point: the outline shows a straight line where the tool leaves "
      "the machining plane along an arc; let the CAM program write the outline's arcs in the XY plane (G17)."},
+    {[](const ImportNotes& n, bool) { return One("G5.2", n.NurbsBlocks); }, "段",
+     "NC程序中加工平面内有控制点按直线移动读取的NURBS曲线插补：",
+     "。曲线因此显示为经过其控制点的直线；请让CAM程序将曲线输出为直线段。",
+     "The NC program holds NURBS curves in the machining plane whose control points are read as straight moves: ",
+     ". The curves therefore show as straight lines through their control points; let the CAM program write "
+     "curves as straight moves."},
     {[](const ImportNotes& n, bool) { return PassedOver(n); }, "个", "{PLT文件中有|文件中有}未读取的绘图命令：",
      "。只读取PU和PD{，图形的这些部分不在轮廓中|}；请用PU和PD命令输出轮廓。",
      "{The PLT file holds|It holds} plotter commands that are not read: ",
@@ -232,6 +238,21 @@ const Note kNotes[] = {
      "The PLT file holds strokes drawn from the origin after PU0,0: ",
      ". PU0,0 is read as the pen parked, so these strokes start at their first PD point instead and the origin is "
      "missing from the outline; move the drawing away from the origin."},
+    {[](const ImportNotes& n, bool) { return When(n.NumbersOutsideCommands); }, "",
+     "PLT文件中有在命令结束（;）之后、不属于任何命令的数字：这些数字不被读取，轮廓因此可能缺少点；"
+     "请将每个命令的坐标都写在其“;”之前。",
+     "",
+     "The PLT file holds numbers after the end of a command (its ';') that belong to no command: they are not "
+     "read, so points of the outline may be missing; write each command's coordinates before its ';'.",
+     ""},
+    {[](const ImportNotes& n, bool) { return When(n.DrawnAfterUnclosedQuote); }, "",
+     "PLT文件中有一个没有结束引号的引号：其后绘图的命令仍被读取，而绘图仪把引号之后直到文件末尾的内容都当作引号中的文字，"
+     "一笔也不画；请检查文件中的引号。",
+     "",
+     "The PLT file holds a quote that is never closed: the commands after it that draw are read all the same, where "
+     "a plotter takes all that follows the quote to the end of the file for quoted text and draws none of it; check "
+     "the quotes in the file.",
+     ""},
     {[](const ImportNotes& n, bool) { return UnreadEntities(n); }, "个", "{DXF文件中有|文件中有}未读取的图元：",
      "。只读取样条曲线（SPLINE）{，图形的这些部分不在轮廓中|}；请将每个轮廓导出为一条样条曲线。",
      "{The DXF file holds|It holds} drawing entities that are not read: ",

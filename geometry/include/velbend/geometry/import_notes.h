@@ -37,6 +37,10 @@ struct ImportNotes {
     // the plane, and a straight line to the end point shows.
     long long ArcMovesZX = 0;
     long long ArcMovesYZ = 0;
+    // NC: NURBS blocks (G5.2 up to G5.3, another motion word or the end of
+    // the program) with a control point in the machining plane: their
+    // control points are read as straight moves, the curve is not drawn.
+    long long NurbsBlocks = 0;
     // NC: G20 words (inch), whose program is read in millimetres all the same.
     long long InchWords = 0;
     // NC: G91 words (incremental), whose coordinates are read as absolute.
@@ -73,6 +77,13 @@ struct ImportNotes {
     // PLT: and no HP-GL command at all, but text of another language (a
     // cutter's own plotter language).
     bool OtherPlotterLanguage = false;
+    // PLT: numbers after a command's ';' that no command reads (a line end
+    // before them would have left them to the command).
+    bool NumbersOutsideCommands = false;
+    // PLT: a quote that no quote follows opened no quoted text, and
+    // commands that draw are read after it, where a plotter takes the rest
+    // of the file for quoted text.
+    bool DrawnAfterUnclosedQuote = false;
     // DXF: drawing entities that are not read (CoreAlgorithm::UnreadEntities).
     std::vector<DxfEntityCount> UnreadEntities;
     // DXF: splines that cannot be used, by kind: periodic ones, those of fit
