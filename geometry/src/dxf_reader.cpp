@@ -236,6 +236,17 @@ bool ReadDrawing(std::string_view bytes, dxf::Drawing& drawing, int32_t& insUnit
     return true;
 }
 
+// The outline model emptied: no spline, nothing left of the last file.
+void ClearModel(CoreAlgorithm& c) {
+    c.SplineCount = 0;
+    c.Splines.clear();
+    c.ParamTable.clear();
+    c.MaxParamCount = 0;
+    c.UnreadEntities.clear();
+    c.InsertsNotDrawn = {};
+    c.InsUnits = 0;
+}
+
 // What the last file holds that is not drawn as it says.
 ImportNotes NotesOf(const CoreAlgorithm& c) {
     ImportNotes n;
@@ -266,19 +277,9 @@ std::string CoreAlgorithm::ReadNotesText(bool outlineShown, int16_t language) co
 }
 
 std::string CoreAlgorithm::ReadDXFBytes(std::string_view bytes, int16_t language) {
-    SplineCount = 0;
-    Splines.clear();
-    ParamTable.clear();
-    MaxParamCount = 0;
-    UnreadEntities.clear();
-    InsertsNotDrawn = {};
-    InsUnits = 0;
-
+    ClearModel(*this);
     auto refuse = [&](const geo::Fault& f) {
-        Splines.clear();
-        SplineCount = 0;
-        UnreadEntities.clear();
-        InsertsNotDrawn = {};
+        ClearModel(*this);
         return f.Text(language);
     };
 
@@ -325,12 +326,7 @@ std::string CoreAlgorithm::ReadDXFBytes(std::string_view bytes, int16_t language
 bool CoreAlgorithm::ReadDXF(const std::string& dxfFile, Operator& op, int16_t language) {
     auto bytes = ReadFileBytes(dxfFile);
     if (!bytes) {
-        SplineCount = 0;
-        Splines.clear();
-        ParamTable.clear();
-        MaxParamCount = 0;
-        UnreadEntities.clear();
-        InsertsNotDrawn = {};
+        ClearModel(*this);
         geo::ShowFault(op, language, {"无法读取文件：" + dxfFile, "Cannot read the file " + dxfFile});
         return false;
     }
@@ -360,10 +356,7 @@ bool CoreAlgorithm::ReadDXF(const std::string& dxfFile, Operator& op, int16_t la
             start = lf + 1;
         }
         if (!geo::WriteWorkFile("Temp.dat", temp, op, language)) {
-            SplineCount = 0;
-            Splines.clear();
-            UnreadEntities.clear();
-            InsertsNotDrawn = {};
+            ClearModel(*this);
             return false;
         }
     }
