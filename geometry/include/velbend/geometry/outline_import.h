@@ -20,19 +20,22 @@ class Operator;
 // The NC program's path in the machining plane gNcZPlane becomes
 // PointForDisplay.dat; turns above gSlotThreshold (degrees) are nodes.
 // After a file is read, one message tells what it was read otherwise than
-// the file draws it (arc moves read as straight ones, inch and incremental
-// programs read as millimetres and absolute, parameter words read as 0, PLT
-// drawing commands passed over, scaling not applied, PU and PD coordinates
-// that are no numbers in pairs, strokes from the origin after the pen
-// parked there), that it holds no outline, and why when the reason is known
+// the file draws it (arc moves read as straight ones, NURBS blocks read
+// through their control points, inch and incremental programs read as
+// millimetres and absolute, parameter words read as 0, PLT drawing commands
+// passed over, scaling not applied, PU and PD coordinates that are no
+// numbers in pairs, strokes from the origin after the pen parked there,
+// numbers after a command's ';', drawing after a quote never closed), that
+// it holds no outline, and why when the reason is known
 // (an NC program without Z words, a PLT file without HP-GL drawing
 // commands or in another plotter language).
 bool ImportNcFile(const std::filesystem::path& ncFile, double gNcZPlane, double gSlotThreshold,
                   Operator& op, int16_t language);
 // The pen-down strokes of a PLT file (plotter units / 40 = mm).  Commands
 // are split by their mnemonics, with or without ';' (two letters inside a
-// longer word are none); the scaling of SC is applied where IP gives both
-// of its corners.
+// longer word are none); a line end separates parameters as a blank does,
+// and quoted text runs to its closing quote; the scaling of SC is applied
+// where IP gives both of its corners.
 bool ImportPltFile(const std::filesystem::path& pltFile, double gSlotThreshold, Operator& op,
                    int16_t language);
 
