@@ -402,6 +402,21 @@ TEST_F(MenuTest, TheOpenSaysWhatIsReadDifferently) {
          "多行多列的阵列插入 1个", "arrays of columns and rows (1)", 240},
         {"fitted.dxf", Dxf(fitOnly + kRectSpline), true, "只有拟合点的样条曲线 1个", "splines of fit points only (1)", 0},
         {"periodic.dxf", Dxf(periodic), false, "周期样条曲线 1个", "periodic splines (1)", 0},
+        // A PD list wrapped over lines: the whole 30 mm square.
+        {"wrapped.plt", "IN;SP1;PU400,400;PD1600,400,\r\n1600,1600,400,1600,\r\n400,400;PU;SP0;\r\n", true, "", "",
+         120},
+        // A ';' in a comment's quoted text, within the first square's
+        // stroke: the squares, nothing of the comment.
+        {"comment.plt",
+         "IN;SP1;PU400,400;PD1600,400,1600,1600;CO\"x;PD8000,8000,0,8000;\"\r\nPD400,1600,400,400;PU;\r\n"
+         "PU2000,400;PD3200,400,3200,1600,2000,1600,2000,400;PU;SP0;\r\n",
+         true, "", "", 120},
+        // A NURBS arch 40 wide, read through its control points and named.
+        {"nurbs.nc",
+         "G0 Z5\r\nG0 X0 Y0\r\nG1 Z-1\r\nG5.2 X0 Y0 P1 L4\r\nX0 Y40 P1\r\nX40 Y40 P1\r\nX40 Y0 P1\r\nG5.3\r\n"
+         "G0 Z5\r\n",
+         true, "NURBS曲线插补：G5.2 1段。",
+         "NURBS curves in the machining plane whose control points are read as straight moves: G5.2 (1).", 0},
     };
     for (int16_t language : {0, 1}) {
         program.params.gLanguage = language;
