@@ -113,14 +113,9 @@ TEST_F(BendStepTest, DoubleMechanismContinuousBends) {
     // frame's arc test: an arc of that radius is bent in one continuous move,
     // one a hair tighter in pats.
     c().panel.Check3 = 0;
-    const Lines at = Step(600, 200, -1, 0.1, 900);
-    ASSERT_EQ(at.size(), 1u);
-    EXPECT_EQ(at[0].rfind("X600.0000 Y", 0), 0u) << at[0];
-    const Lines below = Step(610, 199.9999, -1, 0.1, 900);
-    ASSERT_EQ(below.size(), 4u);
-    EXPECT_EQ(below[0], "X610.0000 F3000");
-    EXPECT_EQ(below[1].rfind("G05 Y", 0), 0u) << below[1];
-    EXPECT_EQ(below[3], "G01");
+    EXPECT_EQ(Step(600, 200, -1, 0.1, 900), (Lines{"X600.0000 Y84.2500 F3000"}));  // 1.1 * 67.5 + 10
+    EXPECT_EQ(Step(610, 199.9999, -1, 0.1, 900),                                     // 1.5 * 67.5 + 10
+              (Lines{"X610.0000 F3000", "G05 Y111.2500 F00002000", "G05 Y10.0000 F00002000", "G01"}));
 }
 
 TEST_F(BendStepTest, SingleMechanismChangesSides) {
