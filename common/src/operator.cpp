@@ -6,6 +6,7 @@ namespace velbend {
 MsgResult RecordingOperator::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                                     const std::string& title) {
     messages.push_back({text, title, buttons, icon});
+    if (onMessage) onMessage(messages.back());
     if (!msgAnswers.empty()) {
         MsgResult r = msgAnswers.front();
         msgAnswers.pop_front();
@@ -18,6 +19,7 @@ std::optional<std::string> RecordingOperator::InputBox(const std::string& prompt
                                                        const std::string& title,
                                                        const std::string& defaultText) {
     prompts.push_back(prompt);
+    promptTitles.push_back(title);
     if (!inputAnswers.empty()) {
         auto r = inputAnswers.front();
         inputAnswers.pop_front();

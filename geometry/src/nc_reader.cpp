@@ -22,6 +22,9 @@ std::string NcToDisplay(std::string_view nc, double gNcZPlane, double gSlotThres
 
     bool arcMode = false;  // the modal motion is G02 or G03
     int plane = 17;        // the arc plane: G17 XY, G18 ZX, G19 YZ
+    // Inside a NURBS block: from G5.2 up to G5.3 (or another motion word,
+    // or the end of the program); nurbsCounted: this block is counted.
+    bool nurbs = false, nurbsCounted = false;
     bool moves = false;    // an X or Y word was seen
     geo::NcLine words;
     for (std::string_view line : SplitLines(nc)) {
@@ -29,9 +32,15 @@ std::string NcToDisplay(std::string_view nc, double gNcZPlane, double gSlotThres
         geo::ReadNcLine(line, words);
         read.ParameterWords += words.parameterWords;
         for (double g : words.gWords) {
+            const bool motion = g == 0 || g == 1 || g == 2 || g == 3 || g == 5.2 || (g >= 73 && g <= 89);
+            if (motion || g == 5.3) nurbs = false;
             if (g == 2 || g == 3) arcMode = true;
-            else if (g == 0 || g == 1 || (g >= 73 && g <= 89)) arcMode = false;  // straight moves, drill cycles
+            else if (motion) arcMode = false;  // straight moves, NURBS, drill cycles
             else if (g == 17 || g == 18 || g == 19) plane = static_cast<int>(g);
+            if (g == 5.2) {
+                nurbs = true;
+                nurbsCounted = false;
+            }
             // Units and distance mode are not followed: millimetres, absolute.
             if (g == 20) ++read.InchWords;
             if (g == 91) ++read.IncrementalWords;
@@ -56,6 +65,13 @@ std::string NcToDisplay(std::string_view nc, double gNcZPlane, double gSlotThres
         }
         if (!geo::InRange(x) || !geo::InRange(y) || !geo::InRange(z)) return fail(geo::BadCoordinate("NC", lineNo));
         countArc();
+        // A NURBS block is read as straight moves through its control
+        // points, in whatever plane; counted once where one of them is in
+        // the machining plane.
+        if (nurbs && !nurbsCounted && path.InPlane(z, zKnown)) {
+            nurbsCounted = true;
+            ++read.NurbsBlocks;
+        }
         if (!path.Move(x, y, z, zKnown)) return fail(geo::TooLarge());
     }
     read.NoZWord = moves && !zKnown;

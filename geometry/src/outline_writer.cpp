@@ -18,8 +18,9 @@ Fault TooLarge() {
 }
 
 Fault BadCoordinate(const char* kind, long long lineNo) {
-    return {std::string(kind) + "文件第" + std::to_string(lineNo) + "行的坐标超出范围（±100000 mm），不能读取。",
-            std::string("The ") + kind + " file has a coordinate out of range (+-100000 mm) in line " +
+    const std::string bound = std::to_string(static_cast<long long>(kMaxCoordinate));
+    return {std::string(kind) + "文件第" + std::to_string(lineNo) + "行的坐标超出范围（±" + bound + " mm），不能读取。",
+            std::string("The ") + kind + " file has a coordinate out of range (+-" + bound + " mm) in line " +
                 std::to_string(lineNo) + " and cannot be read."};
 }
 

@@ -69,8 +69,8 @@ double Dist(const DisplayPoint& a, const DisplayPoint& b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// Records of display point i; `nodeAt` maps a point index to the first node
-// record found for it in the walk's node range (-1: none).
+// Records of display point i; `found` is the node record found for it in the
+// walk's node range (-1: none), `start` the node the pick started on.
 void Run(std::string& out, const DisplayTables& t, PickState& pick, const ControlPointLimits& lim,
          int32_t i, int16_t start, int found, const Walk& w) {
     const DisplayPoint& p = P(t, i);

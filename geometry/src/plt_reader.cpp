@@ -125,18 +125,19 @@ std::string PltToDisplay(std::string_view plt, double gSlotThreshold, int16_t la
             } else if (k.Is("SC")) {
                 scale.Sc(args);
             }
-            // Named whatever its parameters look like: PE carries encoded
-            // characters, and parameters on the next line are not read.
-            // Only a PA without any changes nothing that is drawn, and an
-            // empty label draws nothing.
+            // Named whatever its parameters look like (PE carries encoded
+            // characters).  Only a PA without any changes nothing that is
+            // drawn, and an empty label draws nothing.
             const bool barePa = (k.Is("PA") || k.Is("LB")) && Trim(args).empty();
             if (IsDrawingCommand(k.c0, k.c1) && !barePa) {
                 parked = false;  // the pen may have moved
                 Name(read, k.c0, k.c1);
+                read.DrawnAfterUnclosedQuote = read.DrawnAfterUnclosedQuote || k.afterUnclosedQuote;
             }
             return true;
         }
         penCommands = true;
+        if (!Trim(args).empty()) read.DrawnAfterUnclosedQuote = read.DrawnAfterUnclosedQuote || k.afterUnclosedQuote;
         // The pen parked at the origin is no contour.
         if (up && args == "0,0") {
             pen.Lift();
@@ -168,7 +169,9 @@ std::string PltToDisplay(std::string_view plt, double gSlotThreshold, int16_t la
             pair[0] /= 40;
             pair[1] /= 40;
             if (!geo::InRange(pair[0]) || !geo::InRange(pair[1])) {
-                badLine = k.lineNo;
+                // The line of the pair's Y, its command's parameters running
+                // over lines.
+                badLine = k.lineNo + std::count(args.data(), param.data(), '\n');
                 return false;
             }
             have = 0;
@@ -210,6 +213,7 @@ std::string PltToDisplay(std::string_view plt, double gSlotThreshold, int16_t la
     }
     // Nothing the file holds is drawn by HP-GL, or it holds no HP-GL at all
     // but text of another language.
+    read.NumbersOutsideCommands = syntax.numbersOutsideCommands > 0;
     read.NoDrawingCommands = !penCommands && read.PassedOver.empty();
     read.OtherPlotterLanguage = read.NoDrawingCommands && syntax.hpglCommands == 0 && syntax.otherText > 0;
     if (notes) *notes = std::move(read);

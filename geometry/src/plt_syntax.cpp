@@ -27,6 +27,10 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 // of that word, no mnemonic.
 bool IsWordChar(char c) { return IsLetter(c) || c == '_'; }
 char Upper(char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+// A character a parameter starts with: a number or quoted text.
+bool StartsParameter(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ',' || c == '"';
+}
 
 // Whether the letter at k ends a printer escape sequence ("\x1b%0B",
 // "\x1bE"): a command directly after it stands after a command.
@@ -111,6 +115,7 @@ bool Numbers(std::string_view args, std::vector<double>& out) {
 bool ForEachPltCommand(std::string_view plt, const std::function<bool(const PltCommand&)>& f, PltSyntax* syntax) {
     PltSyntax counts;
     Standing standing;
+    const std::vector<std::string_view> lines = SplitLines(plt);
     long long lineNo = 0;
     // Labels (LB) run to their terminator (ETX, or the one DT sets), over
     // line ends; a label whose terminator comes nowhere after it ends at
@@ -124,6 +129,11 @@ bool ForEachPltCommand(std::string_view plt, const std::function<bool(const PltC
         if (last == std::string_view::npos - 1) last = plt.rfind(terminator);
         return last != std::string_view::npos && last >= offset;
     };
+    // Quoted text runs to its closing quote, over line ends; a quote that no
+    // quote follows in the file opens nothing.
+    const size_t lastQuote = plt.rfind('"');
+    bool quoted = false;
+    bool unclosedQuote = false;  // such a quote stands in a command read so far
     // The next c at or after `from` in the line (its end when none), each c
     // looked for once per stretch of the line, so long lines cost no more
     // than short ones.
@@ -138,14 +148,38 @@ bool ForEachPltCommand(std::string_view plt, const std::function<bool(const PltC
         }
         return nextAt[k];
     };
+    auto offset = [&](size_t k) { return static_cast<size_t>(line.data() - plt.data()) + k; };
     // Two letters at k that are a mnemonic.
-    auto mnemonicAt = [&](size_t k, size_t limit) {
-        return IsLetter(line[k]) && k + 1 < limit && IsLetter(line[k + 1]) &&
+    auto mnemonicAt = [&](size_t k) {
+        return IsLetter(line[k]) && k + 1 < line.size() && IsLetter(line[k + 1]) &&
                IsMnemonic(Upper(line[k]), Upper(line[k + 1]));
     };
-    for (std::string_view text : SplitLines(plt)) {
-        line = text;
-        ++lineNo;
+    // Where the parameters from p of the line end: at ';' or where the next
+    // command stands, neither inside quoted text; the line's end when
+    // neither comes.  A command stands right after this one's mnemonic
+    // (afterMnemonic: p is there), or after anything but a letter (or the
+    // letter that ends a printer escape sequence).
+    auto parametersEnd = [&](size_t p, bool afterMnemonic) {
+        for (size_t end = p; end < line.size(); ++end) {
+            const char a = line[end];
+            if (a == '"') {
+                if (quoted) quoted = false;
+                else if (lastQuote != std::string_view::npos && lastQuote > offset(end)) quoted = true;
+                else unclosedQuote = true;
+                continue;
+            }
+            if (quoted) continue;
+            if (a == ';') return end;
+            if (mnemonicAt(end) &&
+                ((afterMnemonic && end == p) || end == 0 || !IsWordChar(line[end - 1]) || EndsEscape(line, end - 1)) &&
+                standing.At(line, lineNo, end))
+                return end;
+        }
+        return line.size();
+    };
+    for (size_t li = 0; li < lines.size(); ++li) {
+        line = lines[li];
+        lineNo = static_cast<long long>(li) + 1;
         size_t i = 0;
         if (inLabel) {
             const size_t t = line.find(terminator);
@@ -162,19 +196,22 @@ bool ForEachPltCommand(std::string_view plt, const std::function<bool(const PltC
             const size_t semi = next(';', i);
             if (!(IsLetter(c) && i + 1 < line.size() && IsLetter(line[i + 1]) && standing.At(line, lineNo, i))) {
                 if (IsLetter(c)) ++counts.otherText;
+                else if (c != '"' && StartsParameter(c) && counts.hpglCommands > 0) ++counts.numbersOutsideCommands;
                 i = semi;  // no command: passed over up to ';'
                 continue;
             }
             const char c0 = Upper(c), c1 = Upper(line[i + 1]);
             if (IsMnemonic(c0, c1)) ++counts.hpglCommands;
             else ++counts.otherText;
+            const long long commandLine = lineNo;
+            const bool afterUnclosedQuote = unclosedQuote;
             size_t p = i + 2;
             size_t end = semi;  // where the parameters end
             if (c0 == 'L' && c1 == 'B') {
                 const size_t t = next(terminator, p);
                 if (t < line.size()) {
                     end = t;
-                } else if (terminatorAfter(static_cast<size_t>(line.data() - plt.data()) + line.size())) {
+                } else if (terminatorAfter(offset(line.size()))) {
                     inLabel = true;
                     end = line.size();
                 }
@@ -185,24 +222,32 @@ bool ForEachPltCommand(std::string_view plt, const std::function<bool(const PltC
                     if (c0 == 'D') terminator = given ? line[p] : '\x03';
                     if (given) ++p;
                 }
-                // The next command starts where a mnemonic stands: right
-                // after this one's mnemonic, or after anything but a letter
-                // (or the letter that ends a printer escape sequence).
-                bool quoted = false;  // text in quotes holds no command
-                for (end = p; end < semi; ++end) {
-                    const char a = line[end];
-                    if (a == '"') quoted = !quoted;
-                    if (!quoted && mnemonicAt(end, semi) &&
-                        (end == p || !IsWordChar(line[end - 1]) || EndsEscape(line, end - 1)) &&
-                        standing.At(line, lineNo, end))
-                        break;
-                }
+                quoted = false;
+                end = parametersEnd(p, true);
             }
-            if ((c0 == 'I' && c1 == 'N') || (c0 == 'D' && c1 == 'F')) terminator = '\x03';
-            std::string_view args = line.substr(std::min(p, end), end - std::min(p, end));
+            const size_t from = offset(std::min(p, end));
+            // A line end separates parameters as a blank does: they go on in
+            // the next line while quoted text is open, or where the next line
+            // that is not blank starts with a parameter (a plotter driver
+            // wraps a long PD list so).
+            while (end == line.size() && !(c0 == 'P' && c1 == 'E') && !(c0 == 'L' && c1 == 'B')) {
+                size_t n = li + 1;
+                size_t k = 0;
+                for (; !quoted && n < lines.size(); ++n) {
+                    k = lines[n].find_first_not_of(" \t\r");
+                    if (k != std::string_view::npos) break;
+                }
+                if (n >= lines.size() || (!quoted && !StartsParameter(lines[n][k]))) break;
+                li = n;
+                line = lines[li];
+                lineNo = static_cast<long long>(li) + 1;
+                end = parametersEnd(k, false);
+            }
+            std::string_view args = plt.substr(from, offset(end) - from);
             while (!args.empty() && (args.back() == ' ' || args.back() == '\t' || args.back() == '\r'))
                 args.remove_suffix(1);
-            if (!f(PltCommand{c0, c1, args, lineNo})) {
+            if ((c0 == 'I' && c1 == 'N') || (c0 == 'D' && c1 == 'F')) terminator = '\x03';
+            if (!f(PltCommand{c0, c1, args, commandLine, afterUnclosedQuote})) {
                 if (syntax) *syntax = counts;
                 return false;
             }

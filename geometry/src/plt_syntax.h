@@ -11,8 +11,12 @@ namespace velbend::geo {
 
 struct PltCommand {
     char c0, c1;            // the mnemonic, upper case
-    std::string_view args;  // its parameters, without trailing blanks
-    long long lineNo;
+    std::string_view args;  // its parameters, without trailing blanks; line ends between them stay
+    long long lineNo;       // the line of its mnemonic
+    // A quote that no quote follows in the file stands in a command before
+    // this one: it opened no quoted text, where a plotter takes the rest of
+    // the file for the text of that command.
+    bool afterUnclosedQuote = false;
     bool Is(const char* m) const { return c0 == m[0] && c1 == m[1]; }
 };
 
@@ -23,6 +27,9 @@ struct PltSyntax {
     // Text passed over as no command: words or letters that stand as no
     // HP-GL command, up to the next ';' or the line end.
     long long otherText = 0;
+    // Numbers passed over so after an HP-GL command: after its ';', where
+    // no command reads them.
+    long long numbersOutsideCommands = 0;
 };
 
 // Calls f on each command of the file in its order until f returns false
@@ -31,21 +38,26 @@ struct PltSyntax {
 // numeric parameters too), and is followed by its parameters, a
 // terminator, a blank, the line's end or a command; two letters inside a
 // longer word (MARKER, LOAD_MARKERS) are none.  Labels (LB) run to their
-// terminator (ETX, or the one DT sets), over line ends; text in quotes
-// holds no command; PE's encoded parameters run to ';'.
+// terminator (ETX, or the one DT sets), over line ends; text in quotes runs
+// to the closing quote, over line ends, and holds no command and no ';' (a
+// quote that no quote follows opens nothing); PE's encoded parameters run
+// to ';'.  A line end separates parameters as a blank does: the parameters
+// of other commands go on in the next line that is not blank where it
+// starts with a number or a quote.
 bool ForEachPltCommand(std::string_view plt, const std::function<bool(const PltCommand&)>& f,
                        PltSyntax* syntax = nullptr);
 
-// Calls f on each parameter of a command (separated by commas or blanks)
-// until it returns false; false then.
+// Calls f on each parameter of a command (separated by commas, blanks or
+// line ends) until it returns false; false then.
+inline bool IsParameterSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 template <class F>
 bool ForEachParameter(std::string_view args, F&& f) {
     size_t i = 0;
     while (i < args.size()) {
-        while (i < args.size() && (args[i] == ',' || args[i] == ' ' || args[i] == '\t')) ++i;
+        while (i < args.size() && IsParameterSeparator(args[i])) ++i;
         if (i >= args.size()) break;
         size_t j = i;
-        while (j < args.size() && args[j] != ',' && args[j] != ' ' && args[j] != '\t') ++j;
+        while (j < args.size() && !IsParameterSeparator(args[j])) ++j;
         if (!f(args.substr(i, j - i))) return false;
         i = j;
     }

@@ -272,6 +272,38 @@ TEST(DxfEntities, TheDrawingsEntitiesAreCountedAndSubEntitiesBelongToTheirOwner)
     EXPECT_EQ(Counts(core), (V{{"CIRCLE", 1}}));
     EXPECT_EQ(core.ReadDXFBytes(WithEntities(""), 1), "The DXF file holds no usable SPLINE.");
     EXPECT_TRUE(core.UnreadEntities.empty());
+
+    // Every kind of note in one message, each sentence once: read, the
+    // entities first; refused, why nothing shows first and the entities
+    // last.
+    const std::string bad = "0\nSPLINE\n70\n8\n71\n3\n40\n0\n10\n0\n20\n0\n";
+    const std::string others = "0\nCIRCLE\n10\n0\n20\n0\n40\n5\n" + bad + "0\nINSERT\n2\nNONE\n";
+    ASSERT_EQ(core.ReadDXFBytes(WithEntities(kCubic + others), 1), "");
+    EXPECT_EQ(core.ReadNotesText(true, 1),
+              "The DXF file holds drawing entities that are not read: CIRCLE (1). Only SPLINE entities are read, so "
+              "these parts of the drawing are missing from the outline; export each contour as one spline. The DXF "
+              "file holds splines that cannot be used: SPLINE (1): splines whose knots, control points and degree "
+              "make no curve (1). These contours are missing from the outline. The DXF file holds block insertions "
+              "that cannot be drawn: INSERT (1): insertions of a block the file does not define (1). These parts of "
+              "the drawing are missing from the outline. The DXF file's drawing unit is inches ($INSUNITS 1), but "
+              "its coordinates are read as millimetres: if the drawing is in inches, the outline shows at 1/25.4 of "
+              "its size; check the size shown, and save the drawing in millimetres.");
+    EXPECT_EQ(core.ReadNotesText(true, 0),
+              "DXF文件中有未读取的图元：CIRCLE 1个。只读取样条曲线（SPLINE），图形的这些部分不在轮廓中；"
+              "请将每个轮廓导出为一条样条曲线。DXF文件中有不能使用的样条曲线：SPLINE 1个：节点、控制点和阶数构不成曲线的"
+              "样条曲线 1个。这些轮廓不在图形中。DXF文件中有不能绘制的图块插入：INSERT 1个：所插入图块在文件中没有定义的"
+              "插入 1个。图形的这些部分不在轮廓中。DXF文件的图形单位是英寸（$INSUNITS 1），其坐标却按毫米读取：若图形确以"
+              "英寸绘制，轮廓显示为原尺寸的1/25.4；请核对显示的尺寸，并以毫米保存图形。");
+    EXPECT_EQ(core.ReadDXFBytes(WithEntities(others), 1),
+              "The DXF file holds no usable SPLINE. It holds splines that cannot be used: SPLINE (1): splines whose "
+              "knots, control points and degree make no curve (1). It holds block insertions that cannot be drawn: "
+              "INSERT (1): insertions of a block the file does not define (1). It holds drawing entities that are not "
+              "read: CIRCLE (1). Only SPLINE entities are read; export each contour as one spline.");
+    EXPECT_EQ(core.ReadDXFBytes(WithEntities(others), 0),
+              "DXF文件中没有可用的样条曲线（SPLINE）。文件中有不能使用的样条曲线：SPLINE 1个：节点、控制点和阶数构不成"
+              "曲线的样条曲线 1个。文件中有不能绘制的图块插入：INSERT 1个：所插入图块在文件中没有定义的插入 1个。"
+              "文件中有未读取的图元：CIRCLE 1个。只读取样条曲线（SPLINE）；请将每个轮廓导出为一条样条曲线。");
+    EXPECT_EQ(core.SplineCount, 0);
 }
 
 TEST(DxfEntities, NamesAreShownSafelyAndTheListStaysShort) {

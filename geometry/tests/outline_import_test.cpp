@@ -162,8 +162,13 @@ TEST(PltImport, CommandsPairsAndPen) {
 TEST(PltImport, HugeCoordinatesAreRefused) {
     std::string err;
     EXPECT_EQ(PltToDisplay("PU0,40;PD1E300,40;", 30, 0, &err), "");
-    EXPECT_NE(err, "");
+    EXPECT_EQ(err, "PLT文件第1行的坐标超出范围（±100000 mm），不能读取。");
     EXPECT_EQ(err.find("SC"), std::string::npos);
+    // The bound itself is read; the line told is that of the pair, its
+    // command's parameters running over lines.
+    EXPECT_NE(PltToDisplay("PU0,40;PD4000000,-4000000;", 30, 1, &err), "");
+    EXPECT_EQ(PltToDisplay("PU0,40;PD40,40,\n4000001,40;", 30, 1, &err), "");
+    EXPECT_EQ(err, "The PLT file has a coordinate out of range (+-100000 mm) in line 2 and cannot be read.");
     // A scaling that is not applied is named with the refusal.
     for (int16_t language : {0, 1}) {
         EXPECT_EQ(PltToDisplay("SC0,1,0,1;PU0,40;PD1E300,40;", 30, language, &err), "");
@@ -222,6 +227,17 @@ TEST(NcImport, BlanksBeforeTheNumberAndArcMovesTold) {
         return "NC程序中有ZX平面（G18）或YZ平面（G19）内、终点在加工平面内的圆弧插补：" + counts +
                "。每段按直线移动到终点读取：刀具沿圆弧离开加工平面之处，轮廓显示为直线；请让CAM程序在XY平面（G17）内输出"
                "轮廓的圆弧。";
+    };
+    auto nurbsEn = [](const char* n) {
+        return std::string("The NC program holds NURBS curves in the machining plane whose control points are read as "
+                           "straight moves: G5.2 (") +
+               n +
+               "). The curves therefore show as straight lines through their control points; let the CAM program "
+               "write curves as straight moves.";
+    };
+    auto nurbsZh = [](const char* n) {
+        return std::string("NC程序中加工平面内有控制点按直线移动读取的NURBS曲线插补：G5.2 ") + n +
+               "段。曲线因此显示为经过其控制点的直线；请让CAM程序将曲线输出为直线段。";
     };
     const std::vector<Row> rows = {
         {"blank or tab after the letter", "G00 Z 5.000000\nG00 X 0 Y 0\nG01 Z 0.000000\nG01 X 34.897 Y\t-3\nG00 Z 5\n",
@@ -283,6 +299,26 @@ TEST(NcImport, BlanksBeforeTheNumberAndArcMovesTold) {
         {"XY again", "Z0\nG19\nG17 G2 X10 I5\n", "", en("1"), zh("1")},
         {"YZ arcs", "Z0\nG19 G3 Y10 J5\nG1 Y20\nG2 Y30 K5\nG91.1 G18.1 G2 Y40 J5\n", "", planesEn("G19 (3)"),
          planesZh("G19 3段")},
+        // A NURBS block (G5.2 ... G5.3) is read as straight moves through its
+        // control points (an arch 40 wide shows as three sides of a square)
+        // and named once, with the count of its blocks.
+        {"NURBS block",
+         "G0 Z5\nG0 X0 Y0\nG1 Z0\nG5.2 X0 Y0 P1 L4\nX0 Y40 P1\nX40 Y40 P1\nX40 Y0 P1\nG5.3\nG0 Z5\n",
+         Nc("Z5\nX0Y0\nZ0\nX0Y40\nX40Y40\nX40Y0\nZ5\n"), nurbsEn("1"), nurbsZh("1")},
+        // G5.3, another motion word or the end of the program ends a block;
+        // a block without a control point in the plane, or without any, is
+        // not counted, nor is a move after G5.3.
+        {"two NURBS blocks", "Z0\nG5.2 X0 Y0 L3\nX10 Y10\nG5.3\nX20 Y0\nG05.2 X30 Y0 L3\nX40 Y10\n", "", nurbsEn("2"),
+         nurbsZh("2")},
+        {"ended by a motion word", "Z0\nG5.2 X0 Y0 L3\nX10 Y10\nG1 X20\nG5.2 G5.3\nX30 Y0\n", "", nurbsEn("1"),
+         nurbsZh("1")},
+        {"out of the plane", "G0 Z5\nG5.2 X0 Y0 L3\nX10 Y10 Z5\nG5.3\nG1 Z0\nX20\n",
+         "SPLINE 1\r\n10.000000 10.000000 Node\r\n20.000000 10.000000\r\nSPLINE END\r\n", "", ""},
+        // After arcs the block is no arc; in the ZX plane it is a NURBS block
+        // all the same, not a ZX arc.
+        {"NURBS after an arc", "Z0\nG2 X10 I5\nG5.2 X20 Y0 L3\nX30 Y10\nG5.3\n", "", en("1") + " " + nurbsEn("1"),
+         zh("1") + nurbsZh("1")},
+        {"NURBS in the ZX plane", "Z0\nG18 G5.2 X0 Y0 L3\nX10 Y10 Z0\nG5.3\n", "", nurbsEn("1"), nurbsZh("1")},
     };
     for (const Row& r : rows) {
         if (!r.display.empty()) {
@@ -358,6 +394,20 @@ TEST(PltImport, PenUpEndsTheContourAndPassedOverCommandsAreTold) {
     const std::string otherZh =
         "文件中没有可显示的轮廓。PLT文件中没有HP-GL绘图命令：它是用HP-GL以外的语言（如切割机厂家自己的绘图仪语言）"
         "写成的，其命令不被读取。只读取HP-GL的PU和PD；请以HP-GL的PU和PD命令输出轮廓。";
+    const std::string numbersEn =
+        "The PLT file holds numbers after the end of a command (its ';') that belong to no command: they are not "
+        "read, so points of the outline may be missing; write each command's coordinates before its ';'.";
+    const std::string numbersZh = "PLT文件中有在命令结束（;）之后、不属于任何命令的数字：这些数字不被读取，轮廓因此可能缺少点；"
+                                  "请将每个命令的坐标都写在其“;”之前。";
+    const std::string unclosedEn =
+        "The PLT file holds a quote that is never closed: the commands after it that draw are read all the same, "
+        "where a plotter takes all that follows the quote to the end of the file for quoted text and draws none of "
+        "it; check the quotes in the file.";
+    const std::string unclosedZh = "PLT文件中有一个没有结束引号的引号：其后绘图的命令仍被读取，而绘图仪把引号之后直到文件末尾的内容"
+                                   "都当作引号中的文字，一笔也不画；请检查文件中的引号。";
+    // Two 30 mm squares side by side.
+    const std::string squareA = "IN;SP1;PU400,400;PD1600,400,1600,1600,400,1600,400,400;PU;";
+    const std::string squareB = "PU2000,400;PD3200,400,3200,1600,2000,1600,2000,400;PU;SP0;";
     const std::string cutter = "SET MARKER_X_DIS=8951.\r\nSET MARKER_Y_DIS=6000.\r\nLOAD_MARKERS.END.\r\nU,400,400,\r\n"
                                "D,400,400,1600,400,1600,1600,400,1600,400,400,\r\n@\r\n";
     const std::vector<Row> rows = {
@@ -536,6 +586,50 @@ TEST(PltImport, PenUpEndsTheContourAndPassedOverCommandsAreTold) {
          Plt("PU400,400;PD800,400,800,800;"), scaleEn("1"), scaleZh("1")},
         {"followed by a word", "IN;PU400,400;PD800,400;PDxy;PUTS;PD800,800;", Plt("PU400,400;PD800,400,800,800;"),
          "", ""},
+        // A line end separates parameters as a blank does: a PD list that a
+        // plotter driver wraps goes on in the next line, after a comma or a
+        // number, over blank lines; a lone CR separates them too.
+        {"PD list over lines", "IN;SP1;PU400,400;PD1600,400,\r\n1600,1600,400,1600,\r\n400,400;PU;SP0;\r\n",
+         Plt("IN;SP1;PU400,400;PD1600,400,1600,1600,400,1600,400,400;PU;SP0;"), "", ""},
+        {"wrapped after a number", "PU400,400;PD1600,400\n\n \t1600,1600 400\r\n-1600\n;PU;",
+         Plt("PU400,400;PD1600,400,1600,1600,400,-1600;PU;"), "", ""},
+        {"PU over lines", "PU\n+400,400;PD800,400,\r800,800", Plt("PU400,400;PD800,400,800,800;"), "", ""},
+        // A line end after a command's ';', or before the next command, ends
+        // it; numbers after a ';' belong to no command and are named.
+        {"a command on the next line", "PU400,400;PD1600,400\nPD1600,1600\r\nPU;",
+         Plt("PU400,400;PD1600,400,1600,1600;PU;"), "", ""},
+        {"numbers after ;", "IN;PU400,400;PD1600,400;\n1600,1600,400,1600;PU;", Plt("PU400,400;PD1600,400;"),
+         numbersEn, numbersZh},
+        {"numbers after ; in its line", "IN;PU400,400;PD1600,400;.5,1600;PU;", Plt("PU400,400;PD1600,400;"), numbersEn,
+         numbersZh},
+        // A label's text does not go on in the next line's numbers.
+        {"label at a line end", "IN;PU400,400;PD800,400;LBabc\n800,800;", Plt("PU400,400;PD800,400;"),
+         "The PLT file holds plotter commands that are not read: LB (1). Only PU and PD are read, so these parts "
+         "of the drawing are missing from the outline; write the outline with PU and PD commands. " + numbersEn,
+         "PLT文件中有未读取的绘图命令：LB 1个。只读取PU和PD，图形的这些部分不在轮廓中；请用PU和PD命令输出轮廓。" + numbersZh},
+        // A comment's quoted text runs to its closing quote, a ';' and
+        // line ends in it included, and is no command; a ';' after the
+        // closing quote ends the comment.
+        {"; inside quotes", squareA + "CO\"x;PD8000,8000,0,8000;\"" + squareB, Plt(squareA + squareB), "", ""},
+        {"; outside quotes", squareA + "CO\"x\";PD8000,8000,0,8000;" + squareB,
+         Plt(squareA + "PD8000,8000,0,8000;" + squareB), "", ""},
+        {"quoted over lines", squareA + "\r\nCO\"x\r\nPD8000,8000;\r\n\r\n0,8000;\";\r\n" + squareB,
+         Plt(squareA + squareB), "", ""},
+        {"quoted text on the next line", squareA + "CO\n\"x;PD8000,8000,0,8000;\"" + squareB, Plt(squareA + squareB), "",
+         ""},
+        // A quote that no quote follows opens nothing: the comment ends at
+        // ';', and what is drawn after it is named.
+        {"unclosed quote, drawing after it", squareA + "CO\"x;PD8000,8000,0,8000;" + squareB,
+         Plt(squareA + "PD8000,8000,0,8000;" + squareB), unclosedEn, unclosedZh},
+        {"unclosed quote, a PA after it", squareA + squareB + "CO\"x;PA400,400;",
+         Plt(squareA + squareB),
+         "The PLT file holds plotter commands that are not read: PA (1). Only PU and PD are read, so these parts "
+         "of the drawing are missing from the outline; write the outline with PU and PD commands. " + unclosedEn,
+         "PLT文件中有未读取的绘图命令：PA 1个。只读取PU和PD，图形的这些部分不在轮廓中；请用PU和PD命令输出轮廓。" +
+             unclosedZh},
+        {"unclosed quote, nothing drawn after it", squareA + squareB + "CO\"x;PU;SP0;\r\n", Plt(squareA + squareB), "",
+         ""},
+        {"a quote at the end of the file", squareA + squareB + "CO\"", Plt(squareA + squareB), "", ""},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(Plt(r.plt), r.display) << r.name;

@@ -317,4 +317,19 @@ TEST(PathLength, DrawingHighlightsTheSegmentChosenInTheList) {
     EXPECT_EQ(markers[1].Y, 20);
     DrawCtrPMarkers(kClockwise, Sys(), 100, 0, plain, &markers);
     EXPECT_EQ(markers.size(), 3u);
+
+    // The slot threshold is the machine program's: a corner turning as much
+    // as the threshold is a slotting point, marked and listed; one turning
+    // less is not.
+    for (const double threshold : {89.999999, 90.0, 90.000001}) {
+        SCOPED_TRACE(threshold);
+        SysPara s = Sys();
+        s.gSlotThreshold = threshold;
+        std::vector<PathMarker> found;
+        DisplayList drawn;
+        DrawCtrPMarkers(kClockwise, s, 100, 0, drawn, &found);
+        const bool slotted = threshold <= 90;
+        EXPECT_EQ(found.size(), slotted ? 3u : 0u);
+        EXPECT_EQ(FillSegmentList(kClockwise, s, ArcRule::Other, false).size(), slotted ? 4u : 1u);
+    }
 }

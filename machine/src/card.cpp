@@ -43,6 +43,7 @@ VB_CHECK_ENTRY(get_inp_status);
 VB_CHECK_ENTRY(read_bit);
 VB_CHECK_ENTRY(write_bit);
 VB_CHECK_ENTRY(get_out);
+VB_CHECK_ENTRY(set_pump_callback);
 
 namespace velbend {
 namespace {
@@ -124,6 +125,7 @@ bool Card::Load() {
     BindEntry(h, "korvotarvik_read_bit", e_.read_bit);
     BindEntry(h, "korvotarvik_write_bit", e_.write_bit);
     BindEntry(h, "korvotarvik_get_out", e_.get_out);
+    BindEntry(h, "korvotarvik_set_pump_callback", e_.set_pump_callback);
     state_ = State::Loaded;
     return true;
 }
@@ -157,6 +159,7 @@ int32_t Card::get_inp_status(int32_t c, int32_t* o) { VB_CALL(get_inp_status, 1,
 int32_t Card::read_bit(int32_t c, int32_t b) { VB_CALL(read_bit, 1, c, b); }
 int32_t Card::write_bit(int32_t c, int32_t b, int32_t v) { VB_CALL(write_bit, 1, c, b, v); }
 int32_t Card::get_out(int32_t c, int32_t b) { VB_CALL(get_out, 1, c, b); }
+int32_t Card::set_pump_callback(void (*pump)(void*), void* context) { VB_CALL(set_pump_callback, 1, pump, context); }
 
 #undef VB_CALL
 

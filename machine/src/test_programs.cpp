@@ -161,13 +161,14 @@ void LengthCorrection(MachineContext& ctx) {
     }
     const bool encoder = ctx.mAdjustByEncoder;
     double& target = encoder ? s.gEncoderEquiv : ctx.axis(1).PulseEquivalent;
-    if (!(s.gTestLength > 0) || target == 0) {
+    double next = 0;
+    if (!(s.gTestLength > 0) || target == 0 || !CalibratedEquivalent(s.gTestLength, target, v, next)) {
         ctx.op.MsgBox(ctx.Tr("测试长度或当量为0，无法修正！", "Test length or equivalent is 0, no adjustment!"),
                       MsgButtons::Ok, MsgIcon::Warning, ctx.TitleWrong());
         return;
     }
     const SysPara before = s;
-    target = target * s.gTestLength / v;
+    target = next;
     SaveCorrection(ctx, before,
                    (encoder ? ctx.Tr("调整完成，编码器新当量：", "Adjust Finished, Encoder New value:")
                             : ctx.Tr("调整完成，送料轴电机新当量：", "Adjust Finished, Axis New value:")) +
@@ -182,6 +183,14 @@ void SpaceAngleCorrection(MachineContext& ctx, double& angle) {
 }
 
 }  // namespace
+
+bool CalibratedEquivalent(double instructed, double old, double actual, double& result) {
+    if (actual == 0) return false;
+    const double v = instructed * old / actual;
+    if (!std::isfinite(v)) return false;
+    result = v;
+    return true;
+}
 
 bool WriteTestProgram(MachineContext& ctx, TestProgram kind, ProgramLines& out) {
     const SysPara& s = ctx.sys();

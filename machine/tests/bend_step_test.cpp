@@ -108,6 +108,14 @@ TEST_F(BendStepTest, DoubleMechanismContinuousBends) {
     EXPECT_EQ(Step(510, 300, -1, 0.1, 900), (Lines{"G04 P100", "M34", "X510.0000 Y92.5000 F3000"}));
     EXPECT_EQ(Step(530, 300, -1, 0.1, 900).size(), 1u);
     EXPECT_EQ(Step(570, 300, -1, 0.1, 900).size(), 3u);
+
+    // The pat-bend threshold (200) is one rule with the Machine Adjust
+    // frame's arc test: an arc of that radius is bent in one continuous move,
+    // one a hair tighter in pats.
+    c().panel.Check3 = 0;
+    EXPECT_EQ(Step(600, 200, -1, 0.1, 900), (Lines{"X600.0000 Y84.2500 F3000"}));  // 1.1 * 67.5 + 10
+    EXPECT_EQ(Step(610, 199.9999, -1, 0.1, 900),                                     // 1.5 * 67.5 + 10
+              (Lines{"X610.0000 F3000", "G05 Y111.2500 F00002000", "G05 Y10.0000 F00002000", "G01"}));
 }
 
 TEST_F(BendStepTest, SingleMechanismChangesSides) {

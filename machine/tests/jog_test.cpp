@@ -96,6 +96,16 @@ TEST_P(JogTest, FeedJogPressAndRelease) {
         {"600", 1, "0", "The jog step must be greater than 0!"},
         {"600", 1, "-5", "The jog step must be greater than 0!"},
         {"600", 1, "0.005", "The jog step must be greater than 0!"},
+        // A speed the card's register cannot hold is not cut to its top.
+        {"1e10", 0, "5",
+         "The jog speed (10000000000) is beyond what the card can be given; nothing moved, please change it in the "
+         "main window!"},
+        {"1e12", 1, "5",
+         "The jog speed (1000000000000) is beyond what the card can be given; nothing moved, please change it in "
+         "the main window!"},
+        {"1288490188.8", 0, "5",
+         "The jog speed (1288490188.8) is beyond what the card can be given; nothing moved, please change it in "
+         "the main window!"},
         {"600", 1, "100000.5",
          "The jog step (100000.5) is beyond what the machine can do; nothing moved, please change it in the main "
          "window!"},
@@ -562,6 +572,136 @@ TEST_P(JogTest, SeekZeroFromTheProgramGoesOnWithTheNextLines) {
     EXPECT_EQ(Cmd(3), 0);
     EXPECT_EQ(Cmd(1), 1000);
     EXPECT_FALSE(Moving());
+}
+
+// A search ends on its switch, or it fails: its whole length run, or a limit
+// reached, sets no zero, ends the seek zero, stops a program waiting for it
+// and names the axis and its switch.  A switch met on the search's very last
+// pulse still answers.
+TEST_P(JogTest, ASearchWhoseSwitchDoesNotAnswerSetsNoZero) {
+    const std::string silent3 = "轴3回零失败：零点开关（输入14）在搜索中没有响应，没有设定零点！";
+    // Motor cutter on axis 3, searching backwards at 50000 pulses a second:
+    // the whole search of 1000000 pulses takes 20 s.  Switches are placed
+    // where the axis has travelled to (`at`), whatever its counters say.
+    ctx.axis(3).SeekZeroFeedrate = -30000;
+    ctx.axis(3).Acceleration = 1000;
+    int32_t at = 0;
+    struct Case {
+        int32_t edge;  // the switch from here down, from where the search starts; 0: none
+        bool answers;
+    };
+    for (const Case& c : {Case{0, false}, Case{-1000001, false}, Case{-1000000, true}, Case{-999999, true}}) {
+        SCOPED_TRACE(c.edge);
+        ClearSwitches();
+        if (c.edge != 0) PlaceSwitch(14, 3, INT32_MIN, at + c.edge);
+        SetCounters(3, 0);
+        op.messages.clear();
+        Command_Z3_Click(ctx);
+        ASSERT_EQ(ctx.run.gHomeState, 3);
+        EXPECT_TRUE(TickUntil([&] { return ctx.run.gHomeState != 3; }, 2000));
+        if (c.answers) {
+            EXPECT_EQ(ctx.run.gHomeState, 7);
+            EXPECT_EQ(Cmd(3), c.edge);
+            EXPECT_TRUE(SeekDone());
+            EXPECT_EQ(Cmd(3), 0);
+            EXPECT_EQ(Act(3), 0);
+            EXPECT_TRUE(op.messages.empty());
+            at += c.edge + 200;  // and the compensation of 2 mm
+            continue;
+        }
+        // It stands where the search ended: no compensation, no zero.
+        EXPECT_EQ(ctx.run.gHomeState, 0);
+        EXPECT_EQ(ctx.run.mHomeStarter, Starter::None);
+        EXPECT_FALSE(IsMachineBusy(ctx.run));
+        Tick(20);
+        EXPECT_FALSE(Moving());
+        EXPECT_EQ(Cmd(3), -1000000);
+        EXPECT_EQ(Act(3), -1000000);
+        ASSERT_EQ(op.messages.size(), 1u);
+        EXPECT_EQ(op.LastText(), silent3);
+        EXPECT_EQ(op.messages.back().title, "错误");
+        at -= 1000000;
+    }
+
+    // A limit reached before the switch: stopped there, no zero (the
+    // simulated card's limits; the card model has none).
+    if (!OnModel()) {
+        ClearSwitches();
+        PlaceSwitch(12, 3, INT32_MIN, at - 5000);  // axis 3's negative limit
+        SetCounters(3, 0);
+        op.messages.clear();
+        params.gLanguage = 1;
+        Command_Z3_Click(ctx);
+        EXPECT_TRUE(TickUntil([&] { return ctx.run.gHomeState == 0; }, 2000));
+        EXPECT_EQ(Cmd(3), -5000);
+        EXPECT_EQ(op.LastText(), "The seek zero of axis 3 failed: its zero switch (input 14) did not answer during "
+                                 "the search; no zero was set!");
+        params.gLanguage = 0;
+    }
+
+    // The feed standing on its switch backs off it: a switch it never
+    // leaves within the search has not answered either (stop logic 1).
+    ctx.axis(1).SeekZeroFeedrate = 30000;
+    ctx.axis(1).Acceleration = 1000;
+    ClearSwitches();
+    PlaceSwitch(2, 1, -1000000, INT32_MAX);
+    op.messages.clear();
+    Command_XZ_Click(ctx);
+    EXPECT_EQ(ctx.run.mHomeLogic, 1);
+    EXPECT_TRUE(TickUntil([&] { return ctx.run.gHomeState == 0; }, 2000));
+    EXPECT_EQ(Cmd(1), -1000000);
+    EXPECT_EQ(op.LastText(), "轴1回零失败：零点开关（输入2）在搜索中没有响应，没有设定零点！");
+    // One it leaves on the search's last pulse answers.
+    ClearSwitches();
+    PlaceSwitch(2, 1, -1999999, INT32_MAX);
+    op.messages.clear();
+    Command_XZ_Click(ctx);
+    EXPECT_TRUE(TickUntil([&] { return ctx.run.gHomeState == 5; }, 2000));
+    EXPECT_EQ(Cmd(1), -2000000);
+    EXPECT_TRUE(SeekDone());
+    EXPECT_EQ(Cmd(1), 0);
+    EXPECT_TRUE(op.messages.empty());
+
+    // The bend axis whose switch never answers is not homed.
+    ctx.axis(2).SeekZeroFeedrate = -30000;
+    ctx.axis(2).Acceleration = 1000;
+    ClearSwitches();
+    op.messages.clear();
+    Command_Z1_Click(ctx);  // the move back 30 degrees first
+    EXPECT_TRUE(TickUntil([&] { return ctx.run.gHomeState == 2; }, 2000));
+    EXPECT_TRUE(TickUntil([&] { return ctx.run.gHomeState == 0; }, 2000));
+    EXPECT_EQ(ctx.run.mBendHomed, 0);
+    EXPECT_EQ(op.LastText(), "轴2回零失败：零点开关（输入8）在搜索中没有响应，没有设定零点！");
+}
+
+// A program's seek zero whose switch does not answer stops the program: the
+// lines after it never run.
+TEST_P(JogTest, AProgramWaitingForASilentSwitchIsStopped) {
+    ctx.axis(4).SeekZeroFeedrate = -30000;
+    ctx.axis(4).Acceleration = 1000;
+    ctx.panel.Shape2.Visible = true;
+    ctx.card.write_bit(0, 3, 1);  // material pressed
+    Load({"M42", "M30", "G92 X0", "X10"}, &RunState::gRunning);
+    Tick();
+    ASSERT_EQ(ctx.run.gHomeState, 4);
+    EXPECT_TRUE(TickUntil([&] { return ctx.run.gRunning == 0; }, 2000));
+    EXPECT_EQ(ctx.run.gHomeState, 0);
+    EXPECT_EQ(Cmd(4), -1000000);
+    EXPECT_EQ(Cmd(1), 0);  // X10 never ran
+    EXPECT_EQ(Outputs(), 0u);
+    EXPECT_FALSE(ctx.panel.Shape2.Visible);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_EQ(op.LastText(), "轴4回零失败：零点开关（输入20）在搜索中没有响应，没有设定零点，加工已停止！");
+    Tick(20);
+    EXPECT_FALSE(Moving());
+    EXPECT_EQ(Cmd(1), 0);
+    params.gLanguage = 1;
+    SetCounters(4, 0);
+    Load({"M42", "M30", "X10"}, &RunState::gTestRunning);
+    EXPECT_TRUE(TickUntil([&] { return ctx.run.gTestRunning == 0; }, 2000));
+    EXPECT_EQ(op.LastText(), "The seek zero of axis 4 failed: its zero switch (input 20) did not answer during the "
+                             "search; no zero was set, and the program is stopped!");
+    EXPECT_EQ(Cmd(1), 0);
 }
 
 TEST_P(JogTest, StopDuringASearchLeavesNoStopOnTheSwitchBehind) {

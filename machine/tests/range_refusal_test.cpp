@@ -427,6 +427,29 @@ TEST_F(RangeTest, MotionSpeedsOfAtLeastOnePulseASecond) {
         {SpeedSource::JogSpeed, 0.3, std::nullopt, std::nullopt, "点动速度必须大于0！"},
         {SpeedSource::JogSpeed, 0.31, std::nullopt, std::nullopt, nullptr},
         {SpeedSource::ProgramLines, 0, 5.0, std::nullopt, nullptr},
+        // The card's speed register holds at most 2147483647 pulses a second:
+        // 1288490188.2 mm/min is that, 1288490188.8 one more.
+        {SpeedSource::JogSpeed, 1288490188.2, std::nullopt, std::nullopt, nullptr},
+        {SpeedSource::JogSpeed, 1288490188.8, std::nullopt, std::nullopt,
+         "点动速度（1288490188.8）超出运动卡的速度范围，没有移动，请在主窗口中修改！"},
+        {SpeedSource::JogSpeed, 1e10, 5.0, std::nullopt,
+         "点动速度（10000000000）超出运动卡的速度范围，没有移动，请在主窗口中修改！"},
+        {SpeedSource::JogSpeed, 1e12, std::nullopt, std::nullopt,
+         "点动速度（1000000000000）超出运动卡的速度范围，没有移动，请在主窗口中修改！"},
+        {SpeedSource::Manual, 1288490188.2, 5.0, std::nullopt, nullptr},
+        {SpeedSource::Manual, 1e10, 5.0, std::nullopt,
+         "轴3的手动速度（10000000000）超出运动卡的速度范围，没有移动，请检查轴参数！"},
+        {SpeedSource::Automatic, 1e10, std::nullopt, std::nullopt,
+         "轴3的自动速度（10000000000）超出运动卡的速度范围，没有移动，请检查轴参数！"},
+        {SpeedSource::SeekZero, 1e10, std::nullopt, std::nullopt,
+         "轴3的回零速度（10000000000）超出运动卡的速度范围，没有移动，请检查轴参数！"},
+        {SpeedSource::Retract, 1e10, -20.0, std::nullopt,
+         "轴3的退料速度（10000000000）超出运动卡的速度范围，没有移动，请检查轴参数！"},
+        {SpeedSource::ZeroCompensation, 1e10, 2.0, std::nullopt,
+         "轴3的回零摆正速度（10000000000）超出运动卡的速度范围，没有移动，请检查轴参数！"},
+        // A move of no pulse is not judged for its speed, however fast.
+        {SpeedSource::Manual, 1e10, 0.0, std::nullopt, nullptr},
+        {SpeedSource::ProgramLines, 1e10, 5.0, std::nullopt, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said ? c.said : "moves");
@@ -479,6 +502,17 @@ TEST_F(RangeTest, MotionSpeedsOfAtLeastOnePulseASecond) {
     EXPECT_FALSE(MotionAllowed(ctx, jog));
     EXPECT_EQ(op.LastText(), "The retract speed (-5) of axis 2 gives less than one pulse a second; nothing moved, "
                              "please check the axis parameters!");
+    jog.feedPerMinute = 1e12;
+    EXPECT_FALSE(MotionAllowed(ctx, jog));
+    EXPECT_EQ(op.LastText(), "The retract speed (1000000000000) of axis 2 is beyond what the card can be given; "
+                             "nothing moved, please check the axis parameters!");
+    jog.speed = SpeedSource::JogSpeed;
+    EXPECT_FALSE(MotionAllowed(ctx, jog));
+    EXPECT_EQ(op.LastText(), "The jog speed (1000000000000) is beyond what the card can be given; nothing moved, "
+                             "please change it in the main window!");
+    jog.feedPerMinute = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(MotionAllowed(ctx, jog));
+    EXPECT_EQ(op.messages.size(), 6u);
 }
 
 TEST_F(RangeTest, EnglishMessage) {

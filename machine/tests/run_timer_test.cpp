@@ -330,6 +330,16 @@ TEST_P(RunTimerTest, APieceCountTypedMidRunLeavesTheRunAsRunRecordedIt) {
     EXPECT_EQ(Cmd(1), 1500);
     EXPECT_EQ(panel.Label4[3], "0.0000  mm");
     EXPECT_EQ(op.LastText(), "加工完成！");
+    // The remaining length counted that run: the strip moved by hand after
+    // it counts nothing, until the job changes.
+    Stand(1, 2000);
+    Tick(2);
+    EXPECT_EQ(panel.Label4[3], "0.0000  mm");
+    panel.Text5 = "1";
+    SetLengthCaptions(panel, 10, 2, 0);
+    ASSERT_EQ(panel.Label4[2], "15.0000  mm");
+    Tick();
+    EXPECT_EQ(panel.Label4[3], "-5.0000  mm");
 }
 
 TEST_P(RunTimerTest, AProgramEndingInAFeedCheckStillEnds) {

@@ -17,19 +17,37 @@ class RunTimerThresholdTest : public RunTest {};
 // message names both lengths instead of "加工完成！".
 TEST_P(RunTimerThresholdTest, RunEndsWithinATenthOfTheCompensation) {
     struct Case {
+        double pe;     // the feed's pulse equivalent
+        int32_t fed;   // pulses
+        double job;
         double comp;
         const char* message;
     };
     const Case cases[] = {
-        {0.15, "加工结束，但送料长度100.1500 mm与加工长度100.2500 mm不符！"},  // 0.25 - 0.15 = 0.1 exactly
-        {0.1500001, "加工完成！"},
-        {0.3499999, "加工完成！"},  // the other side: 0.1 over
-        {0.3500001, "加工结束，但送料长度100.3500 mm与加工长度100.2500 mm不符！"},
+        // A feed of two pulses a millimetre stands no nearer than half a
+        // millimetre: the lengths agree when the feed stands on the pulse its
+        // lines round the job length less the compensation to (580 - 0.1438
+        // is pulse 1159.7124, fed as 1160; 579.75 and 580.25 are the halves
+        // 1159.5 and 1160.5, rounded to the even 1160), and not a pulse off.
+        {2, 1160, 580, 0.1438, "加工完成！"},
+        {2, 1160, 580, 0.25, "加工完成！"},
+        {2, 1160, 580, 0.2501, "加工结束，但送料长度580.2501 mm与加工长度580.0000 mm不符！"},
+        {2, 1160, 580, -0.25, "加工完成！"},
+        {2, 1160, 580, -0.2501, "加工结束，但送料长度579.7499 mm与加工长度580.0000 mm不符！"},
+        {2, 1159, 580, 0.1438, "加工结束，但送料长度579.6438 mm与加工长度580.0000 mm不符！"},
+        {2, 1161, 580, 0.1438, "加工结束，但送料长度580.6438 mm与加工长度580.0000 mm不符！"},
+        // 100 mm fed of 100.25: 0.25 - 0.15 = 0.1 exactly.
+        {100, 10000, 100.25, 0.15, "加工结束，但送料长度100.1500 mm与加工长度100.2500 mm不符！"},
+        {100, 10000, 100.25, 0.1500001, "加工完成！"},
+        {100, 10000, 100.25, 0.3499999, "加工完成！"},  // the other side: 0.1 over
+        {100, 10000, 100.25, 0.3500001, "加工结束，但送料长度100.3500 mm与加工长度100.2500 mm不符！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comp);
-        SetCounters(1, 10000);  // 100 mm fed
-        ctx.writer.mJobLength = 100.25;  // 0.25 mm left
+        SCOPED_TRACE(c.pe);
+        ctx.axis(1).PulseEquivalent = c.pe;
+        SetCounters(1, c.fed);
+        ctx.writer.mJobLength = c.job;
         op.messages.clear();
         Load({}, &RunState::gRunning);
         ctx.run.mLengthComp = c.comp;
@@ -38,6 +56,7 @@ TEST_P(RunTimerThresholdTest, RunEndsWithinATenthOfTheCompensation) {
         ASSERT_EQ(op.messages.size(), 1u);
         EXPECT_EQ(op.LastText(), c.message);
     }
+
     // A program not yet done, or an axis still moving, keeps the run on
     // whatever the lengths say.
     op.messages.clear();

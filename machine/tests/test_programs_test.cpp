@@ -180,17 +180,24 @@ TEST_P(TestProgramsTest, FeedLengthTestAndItsCorrection) {
 }
 
 TEST_P(TestProgramsTest, ArcTestsAndSpaceAngleCorrections) {
+    // The whole positive test of an arc bent in one continuous move: the
+    // strip to the arc's length (R pi) slotted at both ends, then the bend
+    // of b over it, 200 mm on at the bender, and the end feed of 100.
+    auto continuous = [&](const std::string& arc, const std::string& b, const std::string& bent,
+                          const std::string& end) {
+        auto want = Preamble(true);
+        Append(want, Block(0, 0));
+        want.push_back("G01 X" + arc + " F6000");
+        Append(want, Block(0, 0));
+        Append(want, {"G01 X200.0000 F6000", "G01 Y" + b + " F3000", "G01 X" + bent + " F6000", "G05 Y0 F3000",
+                      "G01 X" + end + " F6000", "M30"});
+        return want;
+    };
     // R 100 above the pat threshold 50: one continuous bend; b = 60.
     ctx.panel.Text7 = "100";
     ProgramLines out;
     ASSERT_TRUE(WriteTestProgram(ctx, TestProgram::PositiveArc, out));
-    auto want = Preamble(true);
-    Append(want, Block(0, 0));
-    want.push_back("G01 X314.1593 F6000");
-    Append(want, Block(0, 0));
-    Append(want, {"G01 X200.0000 F6000", "G01 Y90.0000 F3000", "G01 X514.1593 F6000", "G05 Y0 F3000",
-                  "G01 X614.1593 F6000", "M30"});
-    EXPECT_EQ(out.lines(), want);
+    EXPECT_EQ(out.lines(), continuous("314.1593", "90.0000", "514.1593", "614.1593"));
 
     // Negative: b is the negated lookup (50), bends to b - 30.
     out.clear();
@@ -206,13 +213,7 @@ TEST_P(TestProgramsTest, ArcTestsAndSpaceAngleCorrections) {
     ctx.sys().gPatBendRThreshold = 50;
     out.clear();
     ASSERT_TRUE(WriteTestProgram(ctx, TestProgram::PositiveArc, out));
-    want = Preamble(true);
-    Append(want, Block(0, 0));
-    want.push_back("G01 X157.0796 F6000");
-    Append(want, Block(0, 0));
-    Append(want, {"G01 X200.0000 F6000", "G01 Y60.0000 F3000", "G01 X357.0796 F6000", "G05 Y0 F3000",
-                  "G01 X457.0796 F6000", "M30"});
-    EXPECT_EQ(out.lines(), want);
+    EXPECT_EQ(out.lines(), continuous("157.0796", "60.0000", "357.0796", "457.0796"));
 
     // R just below the threshold: pats every 2 mm (the 100 row), n = 157 / 2 = 78.
     ctx.sys().gPatBendRThreshold = 50.000001;

@@ -3,6 +3,7 @@
 #include "velbend/common/numtext.h"
 #include "velbend/forms/gy1.h"
 #include "velbend/forms/gy1_programs.h"
+#include "velbend/machine/test_programs.h"
 #include "velbend/machine/dialog_motion.h"
 #include "velbend/machine/run_state.h"
 #include "velbend/machine/feed_correction.h"

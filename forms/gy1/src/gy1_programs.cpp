@@ -78,12 +78,4 @@ void WriteMarkingLine(MachineContext& ctx, ProgramLines& out) {
     if (turning) out << "M11";
 }
 
-bool CalibratedEquivalent(double instructed, double old, double actual, double& result) {
-    if (actual == 0) return false;
-    const double v = instructed * old / actual;
-    if (!std::isfinite(v)) return false;
-    result = v;
-    return true;
-}
-
 }  // namespace velbend

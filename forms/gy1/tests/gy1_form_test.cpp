@@ -294,7 +294,18 @@ TEST_F(GY1FormTest, StopEndsEverything) {
     run().gRunning = kTrue;
     run().gPendingComp = 20;
     run().gCompWaitTicks = 3;
+    auto& panel = program.ctx.panel;
+    panel.Shape2.Visible = panel.Shape3.Visible = true;
+    panel.Check3 = 1;
+    panel.Check3Enabled = false;
+    panel.Label4[2] = "290.0000  mm";
+    panel.Label4[3] = "188.4700  mm";
     EXPECT_FALSE(m.Command2_Click(2));
+    // The run ends as Stop ends it: its display put away.
+    EXPECT_FALSE(panel.Shape2.Visible);
+    EXPECT_FALSE(panel.Shape3.Visible);
+    EXPECT_TRUE(panel.Check3Enabled);
+    EXPECT_EQ(panel.Label4[3], "");
     EXPECT_EQ(sim.Outputs() & 0xFF, 0u);
     EXPECT_FALSE(Busy());
     EXPECT_EQ(run().gPendingComp, 0);

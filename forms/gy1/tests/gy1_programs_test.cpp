@@ -9,6 +9,7 @@
 #include "gy1_fixture.h"
 #include "velbend/common/numtext.h"
 #include "velbend/forms/gy1_programs.h"
+#include "velbend/machine/test_programs.h"
 #include "velbend/machine/cutter_back.h"
 #include "velbend/machine/slot_block.h"
 

@@ -12,6 +12,7 @@
 #include "velbend/machine/program_start.h"
 #include "velbend/machine/run_state.h"
 #include "velbend/machine/slot_block.h"
+#include "velbend/machine/test_programs.h"
 
 namespace velbend {
 namespace {
@@ -317,8 +318,11 @@ void JJZ_Model::Calculate() {
     // a further round before Save then checks the result instead of
     // compounding it.
     const double old = moveEquiv_.value_or(p_.ctx.axis(1).PulseEquivalent);
-    const double r = FeedMode() ? Val(Text(6, 2)) * old / actual : Val(Text(6, 4)) / actual;
-    if (actual == 0 || !std::isfinite(r)) {
+    // The encoder's equivalent is the counts it saw over the strip measured.
+    double r = 0;
+    const bool usable = CalibratedEquivalent(FeedMode() ? Val(Text(6, 2)) : Val(Text(6, 4)), FeedMode() ? old : 1.0,
+                                             actual, r);
+    if (!usable) {
         Tell("实际距离无效，无法计算新当量！", "Invalid Actual Length, no new pulse equivalent!");
         return;
     }

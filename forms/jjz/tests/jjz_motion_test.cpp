@@ -164,6 +164,34 @@ TEST_P(JjzMotionTest, XRetractWithoutSwitch) {
     if (auto* c = model()) {
         EXPECT_TRUE(c->Calls("pmove").empty());
     }
+    program.ctx.card.dec_stop(0, 2);
+    program.ctx.run.gHomeState = 0;
+    ASSERT_TRUE(SeekDone());
+
+    // The retract runs at the manual speed as given, the main window's rule:
+    // a negative speed or one of less than a pulse a second is refused, and
+    // nothing moves; 1 mm/min (two pulses a second) runs.
+    const int32_t before = Cmd(1);
+    for (int16_t speed : {-3000, -1, 0}) {
+        SCOPED_TRACE(speed);
+        program.ctx.sys().gAxisPara[1].ManualFeedrate = speed;
+        op.messages.clear();
+        ClearLog();
+        m.Command_MouseDown(1, 3);
+        EXPECT_EQ(run().gHomeState, 0);
+        ASSERT_EQ(op.messages.size(), 1u);
+        EXPECT_EQ(op.LastText(), "轴1的退料速度（" + std::to_string(speed) + "）不足每秒一个脉冲，没有移动，请检查轴参数！");
+        if (auto* c = model()) {
+            EXPECT_TRUE(c->Calls("pmove").empty());
+        }
+        Tick(3);
+        EXPECT_EQ(Cmd(1), before);
+    }
+    program.ctx.sys().gAxisPara[1].ManualFeedrate = 1;
+    op.messages.clear();
+    m.Command_MouseDown(1, 3);
+    EXPECT_EQ(run().gHomeState, 1);
+    EXPECT_TRUE(op.messages.empty());
 }
 
 TEST_P(JjzMotionTest, SecondClickCancelsInBothPhasesAndOtherAxesAreIgnored) {
@@ -256,7 +284,17 @@ TEST_P(JjzMotionTest, BusyRefusesEveryStartButTheCancelAndStop) {
     program.ctx.card.write_bit(0, 6, 1);
     Tick(2);
     ClearLog();
+    auto& panel = program.ctx.panel;
+    panel.Shape2.Visible = panel.Shape3.Visible = true;
+    panel.Label4[2] = "290.0000  mm";
+    panel.Label4[3] = "188.4700  mm";
     m.Command5_Click();
+    EXPECT_FALSE(panel.Shape2.Visible);
+    EXPECT_FALSE(panel.Shape3.Visible);
+    EXPECT_EQ(panel.Label4[3], "");
+    if (auto* c = model()) {
+        EXPECT_TRUE(c->Called("reset_fifo", {0}));
+    }
     EXPECT_FALSE(IsMachineBusy(run()));
     EXPECT_EQ(run().gRunning, 0);
     EXPECT_EQ(run().gTestRunning, 0);

@@ -15,7 +15,6 @@ std::string Ix(const char* base, int i) { return std::string(base) + "(" + std::
 MainLayout DesignLayout(bool secondBuild) {
     MainLayout l;
     auto& p = l.px;
-    auto& t = l.tw;
     // Top level (pixels).
     p["Picture1"] = {0, 0, 756, 532.5};
     p["TabStrip1"] = {756, 0, 252, 532.5};
@@ -41,78 +40,93 @@ MainLayout DesignLayout(bool secondBuild) {
         p["List1"] = {650.57, 543.5, 351.43, 165.5};
     }
 
+    // Inside the frames (twips), each with its frame.
+    auto put = [&l](const char* frame, const std::string& name, LayoutRect r) {
+        l.tw[name] = r;
+        l.frame[name] = frame;
+    };
     // Feeding frame (twips).
-    t["Label1(0)"] = {288, 305, 1260, 255};
-    t["Text2"] = {1608, 260, 720, 285};
-    t["Label0(5)"] = {2448, 305, 720, 255};
-    t["Check1"] = {288, 610, 1260, 255};
-    t["Text3"] = {1608, 610, 720, 285};
-    t["Label0(6)"] = {2448, 640, 720, 255};
-    t["Check3"] = {288, 1016, 1560, 255};
-    t["Check4"] = {1888, 1016, 1560, 255};
-    t["Command_TL"] = {288, 1341, 900, 366};
-    t["Command_SL"] = {1368, 1341, 900, 366};
-    t["Command_XZ"] = {2448, 1341, 900, 366};
+    put("Frame1", "Label1(0)", {288, 305, 1260, 255});
+    put("Frame1", "Text2", {1608, 260, 720, 285});
+    put("Frame1", "Label0(5)", {2448, 305, 720, 255});
+    put("Frame1", "Check1", {288, 610, 1260, 255});
+    put("Frame1", "Text3", {1608, 610, 720, 285});
+    put("Frame1", "Label0(6)", {2448, 640, 720, 255});
+    put("Frame1", "Check3", {288, 1016, 1560, 255});
+    put("Frame1", "Check4", {1888, 1016, 1560, 255});
+    put("Frame1", "Command_TL", {288, 1341, 900, 366});
+    put("Frame1", "Command_SL", {1368, 1341, 900, 366});
+    put("Frame1", "Command_XZ", {2448, 1341, 900, 366});
     // Seek-zero frame.
-    t["Command_Z1"] = {288, 406, 2952, 366};
-    t["Command_Z2"] = {288, 853, 2952, 366};
-    t["Command_Z3"] = {288, 1300, 2952, 366};
+    put("Frame2", "Command_Z1", {288, 406, 2952, 366});
+    put("Frame2", "Command_Z2", {288, 853, 2952, 366});
+    put("Frame2", "Command_Z3", {288, 1300, 2952, 366});
     // Machining frame.
-    t["Label1(1)"] = {288, 325, 1260, 255};
-    t["Label1(2)"] = {2088, 325, 1260, 255};
-    t["Label1(12)"] = {288, 671, 1410, 255};
-    t["Text4"] = {1152, 285, 432, 285};
-    t["Text5"] = {2952, 285, 324, 285};
-    t["Text7"] = {1302, 630, 432, 285};
-    t["Text15"] = {1302, 630, 432, 285};
-    t["Label0(7)"] = {1692, 325, 360, 255};
-    t["Label0(9)"] = {1692, 671, 360, 255};
-    t["Check2"] = {2088, 650, 1400, 255};
-    t["Command_Run"] = {288, 1057, 756, 671};
-    t["Command_Pause"] = {1260, 1057, 756, 671};
-    t["Command_Stop"] = {2232, 1057, 756, 671};
-    t["StepCommand"] = {2232, 240, 1100, 330};
-    t["StepText"] = {2232, 600, 1100, 285};
+    put("Frame3", "Label1(1)", {288, 325, 1260, 255});
+    put("Frame3", "Label1(2)", {2088, 325, 1260, 255});
+    put("Frame3", "Label1(12)", {288, 671, 1410, 255});
+    put("Frame3", "Text4", {1152, 285, 432, 285});
+    put("Frame3", "Text5", {2952, 285, 324, 285});
+    put("Frame3", "Text7", {1302, 630, 432, 285});
+    put("Frame3", "Text15", {1302, 630, 432, 285});
+    put("Frame3", "Label0(7)", {1692, 325, 360, 255});
+    put("Frame3", "Label0(9)", {1692, 671, 360, 255});
+    put("Frame3", "Check2", {2088, 650, 1400, 255});
+    put("Frame3", "Command_Run", {288, 1057, 756, 671});
+    put("Frame3", "Command_Pause", {1260, 1057, 756, 671});
+    put("Frame3", "Command_Stop", {2232, 1057, 756, 671});
+    put("Frame3", "StepCommand", {2232, 240, 1100, 330});
+    put("Frame3", "StepText", {2232, 600, 1100, 285});
     // Contour-offset frame.
-    t["Command1"] = {180, 189, 1440, 338};
-    t["Text6"] = {1800, 249, 700, 285};
-    t["Label0(8)"] = {2515, 279, 300, 255};
+    put("Frame7", "Command1", {180, 189, 1440, 338});
+    put("Frame7", "Text6", {1800, 249, 700, 285});
+    put("Frame7", "Label0(8)", {2515, 279, 300, 255});
     // Setup buttons.
-    for (int i = 0; i < 6; ++i) t[Ix("Command10", i)] = {360, i * 893.4 + 480, 2880, 450};
+    for (int i = 0; i < 6; ++i) put("Frame4", Ix("Command10", i), {360, i * 893.4 + 480, 2880, 450});
     // Shape information.
     for (int r = 0; r < 4; ++r) {
         const double top = (0.13 + 0.195 * r) * 1936;
-        t[Ix("Label1", 8 + r)] = {354, top, 1771, 255};
-        t["Line" + std::to_string(r + 1)] = {2125, top + 255, 4533, 0};
-        t[Ix("Label4", r)] = {2125, top, 4675, 255};
+        put("Frame6", Ix("Label1", 8 + r), {354, top, 1771, 255});
+        put("Frame6", "Line" + std::to_string(r + 1), {2125, top + 255, 4533, 0});
+        put("Frame6", Ix("Label4", r), {2125, top, 4675, 255});
     }
     // Machine state.
     for (int i = 0; i < 5; ++i) {
         const double top = (0.15 + 0.15 * i) * 2482;
-        t[Ix("Label1", 3 + i)] = {100, top, 1300, 255};
-        t[Ix("Label0", i)] = {2300, top, 700, 255};
+        put("Frame5", Ix("Label1", 3 + i), {100, top, 1300, 255});
+        put("Frame5", Ix("Label0", i), {2300, top, 700, 255});
     }
     const char* boxes[5] = {"TextX", "TextY", "TextZ", "TextA", "TextF"};
-    for (int i = 0; i < 5; ++i) t[boxes[i]] = {1420, (0.15 + 0.15 * i) * 2482 - 45, 850, 285};
+    for (int i = 0; i < 5; ++i) put("Frame5", boxes[i], {1420, (0.15 + 0.15 * i) * 2482 - 45, 850, 285});
     const char* lamps[6] = {"Label2(0)", "Label2(1)", "Label3(0)", "Label3(1)", "Label3(2)", "Label3(3)"};
     for (int i = 0; i < 6; ++i) {
         const double top = (0.13 + 0.13 * i) * 2482;
-        t[Ix("Shape1", i)] = {3060, top, 255, 255};
-        t[lamps[i]] = {3380, top, 1850, 255};
+        put("Frame5", Ix("Shape1", i), {3060, top, 255, 255});
+        put("Frame5", lamps[i], {3380, top, 1850, 255});
     }
     // Machine debug.
-    for (int i = 0; i < 3; ++i) t[Ix("Command4", i)] = {211, (0.65 - 0.25 * i) * 2482, 1687, 375};
+    for (int i = 0; i < 3; ++i) put("Frame9", Ix("Command4", i), {211, (0.65 - 0.25 * i) * 2482, 1687, 375});
+    // Text7 keeps the end-feed length under Text15.
+    l.hidden = {"Text7"};
     if (secondBuild) {
         // No machine-state panel.
+        auto erase = [&l](const std::string& name) {
+            l.tw.erase(name);
+            l.frame.erase(name);
+        };
         for (int i = 0; i < 5; ++i) {
-            t.erase(Ix("Label1", 3 + i));
-            t.erase(Ix("Label0", i));
-            t.erase(boxes[i]);
+            erase(Ix("Label1", 3 + i));
+            erase(Ix("Label0", i));
+            erase(boxes[i]);
         }
         for (int i = 0; i < 6; ++i) {
-            t.erase(Ix("Shape1", i));
-            t.erase(lamps[i]);
+            erase(Ix("Shape1", i));
+            erase(lamps[i]);
         }
+        // The options live in the operator dialog; the shorter feeding frame
+        // holds the three jog buttons only.
+        l.hidden.insert({"Check2", "Check3", "Check4", "Label1(0)", "Text2", "Label0(5)", "Check1", "Text3",
+                         "Label0(6)"});
     }
     return l;
 }
@@ -305,6 +319,48 @@ bool Form_Resize(MainLayout& l, double W, double H, double outerW, double outerH
         }
     }
     return true;
+}
+
+bool ShowsEveryControl(const MainLayout& l, double W, double H) {
+    // Rounding of the factors may leave a rectangle a hair beyond its edge.
+    constexpr double e = 1e-6;
+    auto inside = [](const LayoutRect& r, double w, double h) {
+        return r.Left >= -e && r.Top >= -e && r.Right() <= w + e && r.Bottom() <= h + e;
+    };
+    for (const auto& [name, r] : l.px)
+        if (!l.hidden.count(name) && !inside(r, W, H)) return false;
+    for (const auto& [name, r] : l.tw) {
+        if (l.hidden.count(name)) continue;
+        auto f = l.frame.find(name);
+        if (f == l.frame.end()) return false;
+        auto frame = l.px.find(f->second);
+        if (frame == l.px.end() || !inside(r, frame->second.Width * 15, frame->second.Height * 15)) return false;
+    }
+    return true;
+}
+
+ClientSize LeastClientSize(bool secondBuild, double extraW, double extraH) {
+    const MainLayout design = DesignLayout(secondBuild);
+    auto fits = [&](int W, int H) {
+        MainLayout l = design;
+        return Form_Resize(l, W, H, (W + extraW) * 15, (H + extraH) * 15, secondBuild) && ShowsEveryControl(l, W, H);
+    };
+    // Either side only gains room as it grows: the least of each by halving.
+    auto least = [](int lo, int hi, auto ok) {
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (ok(mid)) hi = mid;
+            else lo = mid + 1;
+        }
+        return lo;
+    };
+    constexpr int kLargest = 1 << 15;
+    if (!fits(kLargest, kLargest)) return {1008, 710};  // none shows all: the design size
+    // The width with all the height there is, then the height at that width:
+    // one pixel less of either and something no longer shows.
+    const int W = least(1, kLargest, [&](int w) { return fits(w, kLargest); });
+    const int H = least(1, kLargest, [&](int h) { return fits(W, h); });
+    return {W, H};
 }
 
 void PictureSize(const MainLayout& layout, int& width, int& height) {

@@ -1,6 +1,10 @@
 // The main window's layout as numbers, the parameter-group frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "main_fixture.h"
 #include "velbend/forms/main_layout.h"
 #include "velbend/machine/run_state.h"
@@ -103,6 +107,78 @@ TEST(MainLayout, SecondBuild) {
     ExpectRect(l, "Command_SL", {288 + 900 + 180, 0.3 * 1132.5, 900, 0.4 * 1132.5}, true);
     EXPECT_EQ(l.px.count("Frame5"), 0u);
     EXPECT_EQ(l.px.count("TabStrip2"), 0u);
+}
+
+// The controls the layout leaves out of sight at client size W x H: a
+// top-level rectangle beyond the client area, or a control beyond its frame
+// (which clips it).  Controls the window never shows are passed over.
+std::vector<std::string> OutOfSight(const MainLayout& l, double W, double H) {
+    std::vector<std::string> out;
+    auto beyond = [](const LayoutRect& r, double w, double h) {
+        return r.Left < 0 || r.Top < 0 || r.Left + r.Width > w + 1e-6 || r.Top + r.Height > h + 1e-6;
+    };
+    for (const auto& [name, r] : l.px)
+        if (!l.hidden.count(name) && beyond(r, W, H)) out.push_back(name);
+    for (const auto& [name, r] : l.tw) {
+        if (l.hidden.count(name)) continue;
+        const LayoutRect& f = l.px.at(l.frame.at(name));
+        if (beyond(r, f.Width * 15, f.Height * 15)) out.push_back(name);
+    }
+    return out;
+}
+
+// The least size: every control shows; one pixel narrower or lower, and the
+// layout is refused (the old rectangles stay, larger than the window) or a
+// control leaves its frame.  The lamp captions of the machine-state panel
+// (Left 3380 and width 1850 twips whatever the width) set the first build's
+// width, the single-step button beside the run buttons the second's; the
+// size guard (8000 twips outer) or, with a taller title bar, the last lamp
+// and the parameter-group frame set the height.
+TEST(MainLayout, LeastSizeShowsEveryControlAndOnePixelLessDoesNot) {
+    struct Case {
+        bool cs7;
+        double extraW, extraH;  // outer size less client size
+        int W, H;
+        const char* narrower;  // what leaves its frame one pixel narrower
+        const char* lower;     // one pixel lower ("": the size guard refuses)
+    };
+    const Case cases[] = {
+        {false, 0, 24, 1001, 510, "Label2(0)", ""},
+        {false, 10, 60, 1001, 552, "Label2(0)", "Label3(3)"},
+        {true, 0, 24, 937, 510, "StepCommand", ""},
+        {true, 10, 60, 937, 492, "StepCommand", "QHparaFrame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cs7 ? "Velbend-CS7" : "Velbend") + " + " + std::to_string(c.extraH));
+        EXPECT_EQ(LeastClientSize(c.cs7, c.extraW, c.extraH), (ClientSize{c.W, c.H}));
+        auto layout = [&](int W, int H, MainLayout& l) {
+            l = DesignLayout(c.cs7);
+            return Form_Resize(l, W, H, (W + c.extraW) * 15, (H + c.extraH) * 15, c.cs7);
+        };
+        MainLayout l;
+        ASSERT_TRUE(layout(c.W, c.H, l));
+        EXPECT_EQ(OutOfSight(l, c.W, c.H), std::vector<std::string>{});
+        EXPECT_TRUE(ShowsEveryControl(l, c.W, c.H));
+        ASSERT_TRUE(layout(c.W - 1, c.H, l));
+        const auto narrower = OutOfSight(l, c.W - 1, c.H);
+        EXPECT_EQ(std::count(narrower.begin(), narrower.end(), c.narrower), 1);
+        EXPECT_FALSE(ShowsEveryControl(l, c.W - 1, c.H));
+        if (*c.lower) {
+            ASSERT_TRUE(layout(c.W, c.H - 1, l));
+            const auto lower = OutOfSight(l, c.W, c.H - 1);
+            EXPECT_EQ(std::count(lower.begin(), lower.end(), c.lower), 1);
+            EXPECT_FALSE(ShowsEveryControl(l, c.W, c.H - 1));
+        } else {
+            EXPECT_FALSE(layout(c.W, c.H - 1, l));
+            EXPECT_EQ(c.H + c.extraH, 534);  // 8000 twips are 533 1/3 pixels
+        }
+    }
+    // The design size shows every control.
+    for (bool cs7 : {false, true}) {
+        MainLayout l = DesignLayout(cs7);
+        ASSERT_TRUE(Form_Resize(l, 1008, 710, 15120, 10650, cs7));
+        EXPECT_EQ(OutOfSight(l, 1008, 710), std::vector<std::string>{}) << cs7;
+    }
 }
 
 // ---- parameter-group frame --------------------------------------------------

@@ -231,7 +231,19 @@ TEST_F(SbTestsTest, StopDuringASlottingTestStopsEverything) {
     // No zero switch: the A search runs on.
     ASSERT_TRUE(TickUntil([&] { return Moving(4); }, 100));
     program.ctx.run.gTestRunning = kTrue;  // whatever else was on goes too
+    auto& panel = program.ctx.panel;
+    panel.Shape2.Visible = panel.Shape3.Visible = true;
+    panel.Label4[2] = "290.0000  mm";
+    panel.Label4[3] = "188.4700  mm";
     f.Command7_Click();
+    // The run's display is put away as Stop puts it away, and the remaining
+    // length counts nothing after it.
+    EXPECT_FALSE(panel.Shape2.Visible);
+    EXPECT_FALSE(panel.Shape3.Visible);
+    EXPECT_EQ(panel.Label4[3], "");
+    Tick(3);
+    EXPECT_EQ(panel.Label4[3], "");
+    EXPECT_EQ(panel.Label4[2], "290.0000  mm");
     EXPECT_EQ(program.ctx.run.gSlotRunning, 0);
     EXPECT_EQ(program.ctx.run.gTestRunning, 0);
     EXPECT_EQ(program.ctx.run.gHomeState, 0);

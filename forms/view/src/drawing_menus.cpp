@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -54,24 +55,27 @@ OutlineKind KindOf(const std::string& name) {
     return OutlineKind::None;
 }
 
+// The machining plane of an NC outline, asked of the operator (an answer
+// that is no number, or none, gives 0).
+double AskZPlane(Program& p) {
+    auto z = p.op().InputBox(p.Tr("请输入加工平面Z坐标：", "Please Input Z Coordinate:"),
+                             p.Tr("操作提示", "Operation Tips"), "");
+    return Val(z.value_or(""));
+}
+
 // Reads the outline file `name` of kind `kind` (one of the three) into
-// PointForDisplay.dat, a DXF file through `core`.  askZ: an NC file asks for
-// its machining plane (into zPlane).  False when the file was refused (the
-// operator was told).
-bool ImportOutline(Program& p, CoreAlgorithm& core, double& zPlane, const std::string& name, OutlineKind kind,
-                   bool askZ) {
+// PointForDisplay.dat, a DXF file through `core`, an NC file in the plane
+// zPlane.  False when the file was refused (`op` was told).
+bool ImportOutline(Program& p, Operator& op, CoreAlgorithm& core, double zPlane, const std::string& name,
+                   OutlineKind kind) {
     const int16_t lang = p.language();
     switch (kind) {
         case OutlineKind::Dxf:
-            return core.ReadDXF(name, p.op(), lang) && core.DisplayPointGen(p.op(), lang);
+            return core.ReadDXF(name, op, lang) && core.DisplayPointGen(op, lang);
         case OutlineKind::Nc:
-            if (askZ) {
-                auto z = p.op().InputBox(p.Tr("请输入加工平面Z坐标：", "Please Input Z Coordinate:"), "", "");
-                zPlane = Val(z.value_or(""));
-            }
-            return ImportNcFile(name, zPlane, p.ctx.sys().gSlotThreshold, p.op(), lang);
+            return ImportNcFile(name, zPlane, p.ctx.sys().gSlotThreshold, op, lang);
         case OutlineKind::Plt:
-            return ImportPltFile(name, p.ctx.sys().gSlotThreshold, p.op(), lang);
+            return ImportPltFile(name, p.ctx.sys().gSlotThreshold, op, lang);
         case OutlineKind::None:
             break;
     }
@@ -79,7 +83,8 @@ bool ImportOutline(Program& p, CoreAlgorithm& core, double& zPlane, const std::s
 }
 
 // Puts the display file back as `bytes` held it (none: no file).
-void RestoreDisplayFile(Program& p, const std::filesystem::path& file, const std::optional<std::string>& bytes) {
+void RestoreDisplayFile(Program& p, Operator& op, const std::filesystem::path& file,
+                        const std::optional<std::string>& bytes) {
     if (ReadFileBytes(file) == bytes) return;
     std::string error;
     if (bytes) {
@@ -89,31 +94,38 @@ void RestoreDisplayFile(Program& p, const std::filesystem::path& file, const std
         if (std::filesystem::remove(file, ec) || !ec) return;
         error = ec.message();
     }
-    p.op().MsgBox(std::string(p.Tr("无法恢复 PointForDisplay.dat：", "Cannot restore PointForDisplay.dat: ")) + error,
-                  MsgButtons::Ok, MsgIcon::Warning, p.Tr("操作提示", "Operation Tips"));
+    op.MsgBox(std::string(p.Tr("无法恢复 PointForDisplay.dat：", "Cannot restore PointForDisplay.dat: ")) + error,
+              MsgButtons::Ok, MsgIcon::Warning, p.Tr("操作提示", "Operation Tips"));
 }
 
 // Shows the outline file `name` (of one of the three outline kinds):
-// imports it, thins it, removes duplicate lines, mirrors it when `mirror`,
-// and loads the tables (keepView 0: the view fitted).  False when refused:
-// the display file, the tables, the view, the geometry engine and the NC
-// plane stay as they were.
-bool ShowOutline(Program& p, DrawingModel& d, const std::string& name, bool askZ, bool mirror, int16_t keepView) {
+// imports it (asking for the NC plane when `askZ`), thins it, removes
+// duplicate lines, mirrors it when `mirror`, loads the tables (keepView 0:
+// the view fitted) and then lets `draw` build the drawing.  What the reading
+// says of the file (what it reads otherwise, why it refuses it) waits until
+// then: the view has painted the new outline when that message comes up.
+// A refused file changes nothing: the display file, the tables, the view,
+// the geometry engine and the NC plane stay as they were, nothing is drawn.
+void ShowOutline(Program& p, DrawingModel& d, const std::string& name, bool askZ, bool mirror, int16_t keepView,
+                 const std::function<void()>& draw) {
     const std::filesystem::path file = ProgramFile("PointForDisplay.dat");
     const std::optional<std::string> shown = ReadFileBytes(file);
     CoreAlgorithm core = d.Core();
-    double zPlane = d.gNcZPlane;
     const OutlineKind kind = KindOf(name);
+    const double zPlane = askZ && kind == OutlineKind::Nc ? AskZPlane(p) : d.gNcZPlane;
     const int16_t lang = p.language();
-    const bool ok = ImportOutline(p, core, zPlane, name, kind, askZ) && ThinDisplayPoints(p.op(), lang) &&
-                    RemoveDuplicateLines(p.op(), lang) && (!mirror || MirrorDisplayY(p.op(), lang));
-    if (ok && LoadDisplayPoints(p, d, keepView)) {
+    RecordingOperator held;
+    const bool read = ImportOutline(p, held, core, zPlane, name, kind) && ThinDisplayPoints(held, lang) &&
+                      RemoveDuplicateLines(held, lang) && (!mirror || MirrorDisplayY(held, lang));
+    if (read && LoadDisplayPoints(p, d, keepView)) {
         d.Core() = std::move(core);
         d.gNcZPlane = zPlane;
-        return true;
+        draw();
+        if (!held.messages.empty()) RedrawNow(d);
+    } else {
+        RestoreDisplayFile(p, held, file, shown);
     }
-    RestoreDisplayFile(p, file, shown);
-    return false;
+    for (const RecordingOperator::Message& m : held.messages) p.op().MsgBox(m.text, m.buttons, m.icon, m.title);
 }
 
 // Nothing picked: no range (nor one being picked), no path markers, empty
@@ -147,11 +159,12 @@ void 打开_Click(Program& p, DrawingModel& d) {
                       MsgButtons::Ok, MsgIcon::Warning, p.Tr("操作提示", "Operation Tips"));
         return;
     }
-    if (!ShowOutline(p, d, name, true, false, 0)) return;
-    ClearPicks(d.pick);
-    d.mMirrorY = 0;
-    DiscardPicks(p, d);
-    p.ctx.panel.Label4[0] = name;
+    ShowOutline(p, d, name, true, false, 0, [&] {
+        ClearPicks(d.pick);
+        d.mMirrorY = 0;
+        DiscardPicks(p, d);
+        p.ctx.panel.Label4[0] = name;
+    });
 }
 
 void 关闭_Click(Program& p, DrawingModel& d) {
@@ -255,9 +268,10 @@ void 取消增加_Click(Program& p, DrawingModel& d) {
     // A file of no outline kind is not read again; a refused one leaves the
     // outline shown as it was.
     if (name.empty() || KindOf(name) == OutlineKind::None || !NodeMenuMayAct(p, d)) return;
-    if (!ShowOutline(p, d, name, false, d.mMirrorY == 1, 1)) return;
-    d.pick.mAddedNodeCount = 0;
-    BuildDisplayList(p, d, 0);
+    ShowOutline(p, d, name, false, d.mMirrorY == 1, 1, [&] {
+        d.pick.mAddedNodeCount = 0;
+        BuildDisplayList(p, d, 0);
+    });
 }
 
 void 取消前一个增加_Click(Program& p, DrawingModel& d) {

@@ -47,7 +47,12 @@ int16_t GLResize(Program& p, DrawingModel& d, int32_t width, int32_t height) {
 
 void Redraw(DrawingModel& d) {
     ++d.mRedrawCount;
-    if (d.onRedraw) d.onRedraw();
+    if (d.onRedraw) d.onRedraw(false);
+}
+
+void RedrawNow(DrawingModel& d) {
+    d.mShownRedraw = ++d.mRedrawCount;
+    if (d.onRedraw) d.onRedraw(true);
 }
 
 double ZoomOutWidth(double w) {

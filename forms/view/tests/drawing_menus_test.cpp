@@ -259,12 +259,75 @@ TEST_F(MenuTest, OpenNcAsksForTheZPlane) {
         EXPECT_DOUBLE_EQ(d.gNcZPlane, c.z);
         ASSERT_FALSE(op.prompts.empty());
         EXPECT_EQ(op.prompts.back(), "Please Input Z Coordinate:");
+        EXPECT_EQ(op.promptTitles.back(), "Operation Tips");
     }
     program.params.gLanguage = 0;
     op.fileAnswers.push_back((home / "LETTER.NC").string());
     op.inputAnswers.push_back("3");
     打开_Click(program, d);
     EXPECT_EQ(op.prompts.back(), "请输入加工平面Z坐标：");
+    EXPECT_EQ(op.promptTitles.back(), "操作提示");
+    // Only an NC file asks.
+    home.Write("rect.plt", kRectPlt);
+    op.fileAnswers.push_back((home / "rect.plt").string());
+    打开_Click(program, d);
+    EXPECT_EQ(op.prompts.size(), 4u);
+}
+
+// The Open's message about what it read otherwise comes up over the new
+// outline, already painted; a refused file's over the old one, which stays.
+TEST_F(MenuTest, TheOpensMessageComesOverTheOutlineItTellsOf) {
+    // The length of the white outline in the display list.
+    auto drawn = [&] {
+        double length = 0;
+        for (const DisplayLine& l : d.list.Lines)
+            if (l.Color == kWhite) length += std::hypot(l.X2 - l.X1, l.Y2 - l.Y1);
+        return length;
+    };
+    struct Seen {
+        double length = -1;
+        bool painted = false;  // the view painted the latest drawing at once
+        std::string file;
+    } seen;
+    op.onMessage = [&](const RecordingOperator::Message&) {
+        seen = {drawn(), d.mShownRedraw == d.mRedrawCount, program.ctx.panel.Label4[0]};
+    };
+    home.Write("rect.plt", kRectPlt);  // 40 x 30, nothing to say
+    // An 80 mm square whose SC is not applied: 2 x 2 mm, and a message.
+    home.Write("unscaled.plt", "IN;SP1;SC0,100,0,100;PU10,10;PD90,10,90,90,10,90,10,10;PU;SP0;");
+    home.Write("binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22));
+    op.fileAnswers.push_back((home / "rect.plt").string());
+    打开_Click(program, d);
+    ASSERT_TRUE(op.messages.empty()) << op.LastText();
+    EXPECT_NEAR(drawn(), 140, 1e-9);
+    const auto redraws = d.mRedrawCount;
+
+    op.fileAnswers.push_back((home / "unscaled.plt").string());
+    打开_Click(program, d);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_NEAR(seen.length, 8, 1e-9);
+    EXPECT_TRUE(seen.painted);
+    EXPECT_GT(d.mShownRedraw, redraws);
+    EXPECT_EQ(seen.file, (home / "unscaled.plt").string());
+
+    // Cancel All Add reads the file again: its message again after the drawing.
+    op.messages.clear();
+    seen = {};
+    取消增加_Click(program, d);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_NEAR(seen.length, 8, 1e-9);
+    EXPECT_TRUE(seen.painted);
+
+    // Refused: the message over the outline shown before, painted as it was.
+    op.messages.clear();
+    seen = {};
+    const auto shown = d.mShownRedraw;
+    op.fileAnswers.push_back((home / "binary.dxf").string());
+    打开_Click(program, d);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_NEAR(seen.length, 8, 1e-9);
+    EXPECT_EQ(seen.file, (home / "unscaled.plt").string());
+    EXPECT_EQ(d.mShownRedraw, shown);
 }
 
 // What the file draws and the window would show otherwise is said in the
@@ -339,6 +402,21 @@ TEST_F(MenuTest, TheOpenSaysWhatIsReadDifferently) {
          "多行多列的阵列插入 1个", "arrays of columns and rows (1)", 240},
         {"fitted.dxf", Dxf(fitOnly + kRectSpline), true, "只有拟合点的样条曲线 1个", "splines of fit points only (1)", 0},
         {"periodic.dxf", Dxf(periodic), false, "周期样条曲线 1个", "periodic splines (1)", 0},
+        // A PD list wrapped over lines: the whole 30 mm square.
+        {"wrapped.plt", "IN;SP1;PU400,400;PD1600,400,\r\n1600,1600,400,1600,\r\n400,400;PU;SP0;\r\n", true, "", "",
+         120},
+        // A ';' in a comment's quoted text, within the first square's
+        // stroke: the squares, nothing of the comment.
+        {"comment.plt",
+         "IN;SP1;PU400,400;PD1600,400,1600,1600;CO\"x;PD8000,8000,0,8000;\"\r\nPD400,1600,400,400;PU;\r\n"
+         "PU2000,400;PD3200,400,3200,1600,2000,1600,2000,400;PU;SP0;\r\n",
+         true, "", "", 120},
+        // A NURBS arch 40 wide, read through its control points and named.
+        {"nurbs.nc",
+         "G0 Z5\r\nG0 X0 Y0\r\nG1 Z-1\r\nG5.2 X0 Y0 P1 L4\r\nX0 Y40 P1\r\nX40 Y40 P1\r\nX40 Y0 P1\r\nG5.3\r\n"
+         "G0 Z5\r\n",
+         true, "NURBS曲线插补：G5.2 1段。",
+         "NURBS curves in the machining plane whose control points are read as straight moves: G5.2 (1).", 0},
     };
     for (int16_t language : {0, 1}) {
         program.params.gLanguage = language;

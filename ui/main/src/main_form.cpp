@@ -1,7 +1,5 @@
 #include "velbend/ui/main_form.h"
 
-#include <dlfcn.h>
-
 #include <utility>
 
 #include <QAction>
@@ -37,15 +35,13 @@
 #include "velbend/params/sysfile.h"
 #include "velbend/ui/dialog.h"
 #include "velbend/ui/picture1_view.h"
+#include "velbend/ui/qt_operator.h"
 #include "velbend/ui/widgets.h"
 
 #include "caption_fit.h"
 
 namespace velbend {
 namespace {
-
-using PumpFn = void (*)(void*);
-using SetPumpFn = int32_t (*)(PumpFn, void*);
 
 bool g_pumping = false;
 
@@ -64,6 +60,13 @@ QRect PixelRect(const LayoutRect& r) {
 }
 
 QRect TwipRect(const LayoutRect& r) { return TwipsRect(r.Left, r.Top, r.Width, r.Height); }
+
+// The window's outer size: frame and title bar included where the platform
+// tells them.
+QSize OuterSize(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    return {frame.width() > 0 ? frame.width() : w->width(), frame.height() > 0 ? frame.height() : w->height()};
+}
 
 void SetTextIfChanged(QLineEdit* e, const std::string& s) {
     const QString q = Q(s);
@@ -101,6 +104,8 @@ MainForm::MainForm(Program& program, QWidget* parent) : QMainWindow(parent), pro
     timer2_ = new QTimer(this);
     timer2_->setObjectName("Timer2");
     connect(timer2_, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    // Start-up's first messages come before the saved language is read.
+    FollowLanguage();
     Handle("Form_Load", [this] { Form_Load(model_); });
     BindPump();
     Refresh();
@@ -112,7 +117,7 @@ MainForm::MainForm(Program& program, QWidget* parent) : QMainWindow(parent), pro
 
 MainForm::~MainForm() {
     timer2_->stop();
-    if (pumpSetter_) reinterpret_cast<SetPumpFn>(pumpSetter_)(nullptr, nullptr);
+    if (pumpBound_) program_.ctx.card.set_pump_callback(nullptr, nullptr);
     // The widgets go while the model they show is still here (the drawing
     // view lets go of the drawing as it goes), and nothing they send on the
     // way reaches a handler.
@@ -214,7 +219,7 @@ void MainForm::BuildWidgets() {
     for (const char* n : {"Label1(1)", "Label1(2)", "Label1(12)", "Label0(7)", "Label0(9)"}) label(f3, n);
     edit(f3, "Text4");
     edit(f3, "Text5");
-    edit(f3, "Text7")->hide();  // lies under Text15; keeps the end-feed length
+    edit(f3, "Text7");  // lies under Text15; keeps the end-feed length
     edit(f3, "Text15");
     check(f3, "Check2");
     const std::pair<const char*, QStyle::StandardPixmap> runButtons[] = {
@@ -328,15 +333,12 @@ void MainForm::BuildWidgets() {
     button(tsh, "Command5(1)")->setGeometry(200, 130, 120, 30);
     tsh->hide();
 
-    if (cs7) {
-        // The options live in the operator dialog.
-        for (const char* n : {"Check2", "Check3", "Check4"}) widgets_[n]->hide();
-        // The shorter feeding frame holds the three jog buttons only; the
-        // jog speed and step boxes keep their values (the speed comes from
-        // the axis parameters, the step is off).
-        for (const char* n : {"Label1(0)", "Text2", "Label0(5)", "Check1", "Text3", "Label0(6)"}) widgets_[n]->hide();
-    }
     model_.layout = DesignLayout(cs7);
+    // Text7 keeps its value under Text15; in the second build the options
+    // live in the operator dialog, and the jog speed and step boxes keep
+    // their values (the speed comes from the axis parameters, the step is
+    // off).
+    for (const std::string& n : model_.layout.hidden) widgets_.at(n)->hide();
     for (const auto& c : FixedMainCaptions()) {
         if (QWidget* w = Control(c.name)) SetWidgetText(w, Q(c.zh));
     }
@@ -531,15 +533,7 @@ void MainForm::OpenSetupDialog(int index) {
 
 void MainForm::BindPump() {
     Card& card = program_.ctx.card;
-    if (!card.Loaded() || card.Where().empty() || card.Where()[0] != '/') return;
-    void* h = ::dlopen(card.Where().c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!h) return;
-    auto set = reinterpret_cast<SetPumpFn>(::dlsym(h, "korvotarvik_set_pump_callback"));
-    if (set) {
-        set(&PumpEvents, nullptr);
-        pumpSetter_ = reinterpret_cast<void*>(set);
-    }
-    ::dlclose(h);
+    pumpBound_ = card.Loaded() && card.set_pump_callback(&PumpEvents, nullptr) == 0;
 }
 
 void MainForm::Timer2_Timer() {
@@ -551,6 +545,7 @@ void MainForm::Refresh() {
     refreshing_ = true;
     auto& panel = program_.ctx.panel;
     const bool cs7 = program_.ctx.secondBuild;
+    FollowLanguage();
 
     // Captions, enabled and visible flags of the model.
     bool recaptioned = false;
@@ -703,11 +698,25 @@ void MainForm::Refresh() {
     }
 }
 
-void MainForm::ApplyLayout() {
+void MainForm::KeepLeastSize() {
     QWidget* client = centralWidget();
-    const QRect frame = frameGeometry();
-    const double outerW = (frame.width() > 0 ? frame.width() : width()) * 15.0;
-    const double outerH = (frame.height() > 0 ? frame.height() : height()) * 15.0;
+    // The client area has its size once the window's layout has run.
+    if (!isVisible()) return;
+    const QSize extra = OuterSize(this) - client->size();
+    if (extra == leastFor_) return;
+    leastFor_ = extra;
+    const ClientSize least = LeastClientSize(program_.ctx.secondBuild, extra.width(), extra.height());
+    // The window's own size holds the menu bar besides the client area.
+    const QSize bars = size() - client->size();
+    setMinimumSize(least.Width + bars.width(), least.Height + bars.height());
+}
+
+void MainForm::ApplyLayout() {
+    KeepLeastSize();
+    QWidget* client = centralWidget();
+    const QSize outer = OuterSize(this);
+    const double outerW = outer.width() * 15.0;
+    const double outerH = outer.height() * 15.0;
     if (!Resize(model_, client->width(), client->height(), outerW, outerH)) return;
     for (const auto& [name, r] : model_.layout.px) {
         QWidget* w = Control(name);
@@ -732,6 +741,13 @@ void MainForm::ApplyLayout() {
     for (const char* n : {"Frame1", "Frame2", "Frame3", "Frame7", "Frame4", "Frame6", "List1", "OutFrame", "QHparaFrame", "TshFrame"})
         if (QWidget* w = Control(n)) w->raise();
     FitCaptions();
+}
+
+void MainForm::FollowLanguage() {
+    const int language = program_.language() == 0 ? 0 : 1;
+    if (language == qtTextsLanguage_) return;
+    UseQtTexts(static_cast<int16_t>(language));
+    qtTextsLanguage_ = language;
 }
 
 void MainForm::FitCaptions() {

@@ -146,6 +146,53 @@ TEST_P(Road, StopMidRunStopsEveryAxis) {
     EXPECT_TRUE(Find<QWidget>("Command_Run")->isEnabled());
 }
 
+// The dry run of the sample folder on the card as the program starts it
+// without configuration (a zero switch on every axis): stopped mid-run, the
+// next Run refuses an axis not at zero; the seek-zero buttons bring every
+// axis back to its switch, and Run then ends with "加工完成！".
+TEST_P(Road, AfterStopTheSeekZeroButtonsBringTheMachineBack) {
+    sim.Sym<void (*)()>("tarvikm_sim_reset")();
+    sim.Sym<void (*)(int32_t)>("tarvikm_sim_use_manual_clock")(1);
+    Prepare();
+    PressRun();
+    // Stopped where the cutter or the bender stands away from zero.
+    auto away = [&] {
+        for (int n = 2; n <= 4; ++n) {
+            int32_t at = 0;
+            program.ctx.card.get_command_pos(0, n, &at);
+            if (at != 0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(TickUntil([&] { return away() && Axis_Status(program.ctx) != 0; }));
+    ASSERT_EQ(program.ctx.run.gRunning, kTrue);
+    Click("Command_Stop");
+    Tick(200);
+    ASSERT_EQ(PickEveryContour(), 2);
+    op.messages.clear();
+    Click("Command_Run");
+    EXPECT_NE(program.ctx.run.gRunning, kTrue);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_NE(op.LastText().find("未在零位"), std::string::npos) << op.LastText();
+    op.messages.clear();
+    for (const char* button : {"Command_Z1", "Command_Z3", "Command_Z2", "Command_XZ"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(Find<QWidget>(button)->isEnabled());
+        Click(button);
+        EXPECT_TRUE(IsMachineBusy(program.ctx.run));
+        ASSERT_TRUE(TickUntil([&] { return !IsMachineBusy(program.ctx.run) && Axis_Status(program.ctx) == 0; }));
+        EXPECT_TRUE(op.messages.empty()) << op.LastText();
+    }
+    for (int n = 1; n <= 4; ++n) {
+        int32_t at = 1;
+        program.ctx.card.get_command_pos(0, n, &at);
+        EXPECT_EQ(at, 0) << "axis " << n;
+    }
+    PressRun();
+    ASSERT_TRUE(RunToTheEnd()) << op.LastText();
+    ExpectFinishedAtTheJobLength();
+}
+
 TEST_P(Road, StepModeRunsOneLineAtAClick) {
     Prepare();
     program.params.gSysParaTable.gRunMode = 1;

@@ -8,19 +8,26 @@
 #include <thread>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
 
 #include "main_window_fixture.h"
 #include "velbend/forms/main_captions.h"
+#include "velbend/forms/main_layout.h"
 #include "velbend/machine/run_state.h"
 #include "velbend/ui/dialog.h"
+#include "velbend/ui/qt_operator.h"
 #include "velbend/ui/run_modal.h"
 #include "velbend/ui/widgets.h"
 
@@ -237,6 +244,121 @@ TEST_P(Captions, EveryCaptionShowsWholeInBothLanguages) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, Captions, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "VelbendCS7" : "Velbend"; });
+
+// Made small, the window stops at the least size at which every control
+// shows: each lies wholly inside its frame (or the client area), where the
+// operator reaches it.
+class LeastSize : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeastSize, MadeSmallTheWindowKeepsEveryControlInSight) {
+    Start(GetParam());
+    QWidget* client = form->centralWidget();
+    const QSize bars = form->size() - client->size();                     // the menu bar
+    const QSize extra = form->frameGeometry().size() - client->size();  // and the window's frame
+    const ClientSize least = LeastClientSize(GetParam(), extra.width(), extra.height());
+    ASSERT_LT(least.Width, 1008);
+    form->resize(640, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(client->size(), QSize(least.Width, least.Height));
+    EXPECT_EQ(form->minimumSize(), QSize(least.Width, least.Height) + bars);
+    const auto& l = form->model().layout;
+    EXPECT_DOUBLE_EQ(l.px.at("Picture1").Width, 0.75 * least.Width);  // laid out at that size
+    auto inSight = [&](const std::string& name, const char* frame) {
+        QWidget* w = form->Control(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->parentWidget()->objectName().toStdString(), frame) << name;
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
+            << name << " " << w->x() << "," << w->y() << " " << w->width() << "x" << w->height() << " in "
+            << w->parentWidget()->width() << "x" << w->parentWidget()->height();
+    };
+    for (const auto& [name, r] : l.px)
+        if (!l.hidden.count(name)) inSight(name, "MainFormClient");
+    for (const auto& [name, r] : l.tw)
+        if (!l.hidden.count(name)) inSight(name, l.frame.at(name).c_str());
+    // ■ is reached where it shows.
+    auto* stop = Find<QPushButton>("Command_Stop");
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(client->rect().contains(QRect(stop->mapTo(client, QPoint(0, 0)), stop->size())));
+    // Larger sizes are taken as they come.
+    form->resize(QSize(1008, 710) + bars);
+    QApplication::processEvents();
+    EXPECT_EQ(client->size(), QSize(1008, 710));
+    EXPECT_DOUBLE_EQ(l.px.at("Picture1").Width, 756);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LeastSize, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "VelbendCS7" : "Velbend"; });
+
+// A caption shown without the mnemonic Qt's translation adds ("是(&Y)", "&Yes").
+QString Plain(QString text) { return text.remove(QRegularExpression("\\(&.\\)")).remove('&'); }
+
+// The stock buttons of the message and input boxes are Qt's own texts: in
+// the Chinese program Chinese, in the English one English, following each
+// switch of the language.  Without Qt's Chinese translation the boxes keep
+// their English buttons.
+TEST_F(MainWindow, StockButtonsSpeakTheProgramsLanguage) {
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    ASSERT_TRUE(QFile::exists(folder + "/qtbase_zh_CN.qm"))
+        << "Qt's Chinese translation qtbase_zh_CN.qm is not in " << folder.toStdString()
+        << ": scripts/deps.sh installs it (qt6-translations-l10n)";
+    Start();
+    QtOperator qt;
+    qt.SetParent(form.get());
+    // The sorted captions of the buttons of a box brought up through the seam.
+    auto buttonsOf = [&](const std::function<void()>& open) {
+        QStringList texts;
+        EXPECT_TRUE(RunModal(open, [&](QDialog* d) {
+            for (auto* b : d->findChild<QDialogButtonBox*>()->buttons()) texts << Plain(b->text());
+        }));
+        texts.sort();
+        return texts.join(" ").toStdString();
+    };
+    auto box = [&](MsgButtons kind) {
+        return buttonsOf([&] { qt.MsgBox("加工完成！", kind, MsgIcon::None, "操作提示"); });
+    };
+    auto prompt = [&] { return buttonsOf([&] { qt.InputBox("请输入加工平面Z坐标：", "操作提示", ""); }); };
+    for (const char* language : {"Chinese", "English", "Chinese"}) {
+        SCOPED_TRACE(language);
+        Trigger(language);
+        const bool zh = std::string(language) == "Chinese";
+        EXPECT_EQ(box(MsgButtons::Ok), zh ? "确定" : "OK");
+        EXPECT_EQ(box(MsgButtons::OkCancel), zh ? "取消 确定" : "Cancel OK");
+        EXPECT_EQ(box(MsgButtons::YesNo), zh ? "否 是" : "No Yes");
+        EXPECT_EQ(prompt(), zh ? "取消 确定" : "Cancel OK");
+    }
+    // No translation file: English buttons, and the program goes on.
+    Trigger("English");
+    EXPECT_FALSE(UseQtTexts(0, home.path().string().c_str()));
+    EXPECT_EQ(box(MsgButtons::OkCancel), "Cancel OK");
+    Trigger("Chinese");
+    EXPECT_EQ(box(MsgButtons::Ok), "确定");
+}
+
+// A short message's box is wide enough for its whole title in a title bar,
+// beside the window's icon and three buttons; a long one keeps its width.
+TEST_F(MainWindow, AShortMessageShowsItsWholeTitle) {
+    Start();
+    QtOperator qt;
+    qt.SetParent(form.get());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int buttons = 4 * 24;
+    const std::string longText(400, 'x');
+    for (const char* title : {"Operation Tips", "操作提示", ""}) {
+        int shortWidth = 0, longWidth = 0;
+        QString shown;
+        RunModal([&] { qt.MsgBox("OK!", MsgButtons::Ok, MsgIcon::None, title); },
+                 [&](QDialog* d) {
+                     shortWidth = d->width();
+                     shown = d->windowTitle();
+                 });
+        RunModal([&] { qt.MsgBox(longText, MsgButtons::Ok, MsgIcon::None, title); },
+                 [&](QDialog* d) { longWidth = d->width(); });
+        EXPECT_FALSE(shown.isEmpty()) << title;  // an empty title is the program's name
+        EXPECT_GE(shortWidth, QFontMetrics(bold).horizontalAdvance(shown) + buttons) << title;
+        EXPECT_GT(longWidth, shortWidth) << title;
+    }
+}
 
 TEST_F(MainWindow, SetupTabDuringARunChangesNothing) {
     Start();

@@ -41,7 +41,12 @@ Picture1View::Picture1View(Program& program, DrawingModel& drawing, QWidget* par
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     setFocusPolicy(Qt::ClickFocus);
-    drawing_.onRedraw = [this] { update(); };
+    drawing_.onRedraw = [this](bool now) {
+        if (now)
+            repaint();
+        else
+            update();
+    };
 }
 
 Picture1View::~Picture1View() { drawing_.onRedraw = nullptr; }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
@@ -200,6 +202,50 @@ TEST_F(Harness, NodeModeCursorAndExit) {
     EXPECT_EQ(picture->cursor().shape(), Qt::ForbiddenCursor);
     Trigger("退出");
     EXPECT_FALSE(window.isVisible());
+}
+
+// Paint events a widget received.
+struct Paints : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The Open's message about what it read otherwise comes up with the new
+// outline already painted on Picture1, not over the old drawing.
+TEST_F(Harness, TheOpensMessageComesOverTheNewOutlinePainted) {
+    const auto dxf = Letters("letters_cubic.dxf");
+    op.fileAnswers.push_back(dxf.string());
+    Trigger("打开");
+    ASSERT_TRUE(op.messages.empty()) << op.LastText();
+    QApplication::processEvents();
+    Paints paints;
+    picture->installEventFilter(&paints);
+    int paintedBefore = -1;
+    bool latest = false;
+    op.onMessage = [&](const RecordingOperator::Message&) {
+        paintedBefore = paints.count;
+        latest = drawing.mShownRedraw == drawing.mRedrawCount;
+    };
+    // An 80 mm square whose SC is not applied: drawn 2 mm wide, and said.
+    const auto plt = std::filesystem::temp_directory_path() / ("velbend_unscaled_" + std::to_string(::getpid()) + ".plt");
+    std::ofstream(plt) << "IN;SP1;SC0,100,0,100;PU10,10;PD90,10,90,90,10,90,10,10;PU;SP0;";
+    op.fileAnswers.push_back(plt.string());
+    Trigger("打开");
+    std::filesystem::remove(plt);
+    ASSERT_EQ(op.messages.size(), 1u);
+    EXPECT_GE(paintedBefore, 1);
+    EXPECT_TRUE(latest);
+    // Without a message nothing is painted before the window's own paint.
+    op.messages.clear();
+    paints.count = 0;
+    op.fileAnswers.push_back(dxf.string());
+    Trigger("打开");
+    EXPECT_TRUE(op.messages.empty());
+    EXPECT_EQ(paints.count, 0);
+    picture->removeEventFilter(&paints);
 }
 
 }  // namespace

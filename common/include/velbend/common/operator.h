@@ -3,6 +3,7 @@
 // are UTF-8.
 #pragma once
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,9 +49,13 @@ public:
     };
     std::vector<Message> messages;
     std::vector<std::string> prompts;            // InputBox prompts
+    std::vector<std::string> promptTitles;       // and their titles
     std::deque<MsgResult> msgAnswers;            // next answers to MsgBox
     std::deque<std::optional<std::string>> inputAnswers;
     std::deque<std::optional<std::string>> fileAnswers;
+    // Called as each message is recorded: a test sees what the program
+    // shows at the moment its message comes up.
+    std::function<void(const Message&)> onMessage;
 
     MsgResult MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                      const std::string& title) override;

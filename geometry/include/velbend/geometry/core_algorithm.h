@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "velbend/geometry/import_notes.h"
+
 namespace velbend {
 
 class Operator;
@@ -35,24 +37,6 @@ struct SplineModel {
     // backwards or has no length, non-positive weights, ...).  Such a spline
     // keeps its block number but has no points.
     bool Usable = false;
-};
-
-// A type of drawing entity that the DXF reader passed over, and how many
-// entities of that type the file's ENTITIES section held.
-struct DxfEntityCount {
-    std::string Type;    // as the file names it, in upper case; bytes that are no
-                         // printable ASCII read '?', at most 32 characters
-    long long Count = 0;
-};
-
-// Block insertions (INSERT) of the drawing that are not drawn, by reason,
-// counted once for each place the drawing puts them.
-struct DxfInsertsNotDrawn {
-    long long Array = 0;          // more than one column or row (groups 70, 71)
-    long long Extrusion = 0;      // an extrusion direction (210, 220, 230) other than +Z or -Z
-    long long SelfReference = 0;  // a block inserted into itself, directly or through other blocks
-    long long TooDeep = 0;        // within more than 16 nested blocks
-    long long Undefined = 0;      // a block the file does not define
 };
 
 class CoreAlgorithm {
@@ -100,11 +84,12 @@ public:
     // The header's drawing unit ($INSUNITS; 0, none, when the file gives none).
     int32_t InsUnits = 0;
     // The operator's message on what the last file holds that is not drawn
-    // as it says, beyond the entities not read: the splines that cannot be
-    // used, by kind, the insertions that are not drawn, by reason, and a
-    // drawing unit other than millimetres or none ("" when there is nothing
-    // to say).  outlineShown: the file was read (a refusal says only why the
-    // splines cannot be used and which insertions are not drawn).
+    // as it says (ImportNotesText): the entities not read, the splines that
+    // cannot be used, by kind, the insertions that are not drawn, by reason,
+    // and a drawing unit other than millimetres or none ("" when there is
+    // nothing to say).  outlineShown false: the refusal of a file without a
+    // usable spline, which says so first, then why the splines cannot be
+    // used, which insertions are not drawn and the entities not read.
     std::string ReadNotesText(bool outlineShown, int16_t language) const;
 
     // Writes PointForDisplay.dat from the outline model and fills ParamTable.

@@ -52,6 +52,7 @@ struct CardEntries {
     int32_t (*read_bit)(int32_t, int32_t) = nullptr;
     int32_t (*write_bit)(int32_t, int32_t, int32_t) = nullptr;
     int32_t (*get_out)(int32_t, int32_t) = nullptr;
+    int32_t (*set_pump_callback)(void (*)(void*), void*) = nullptr;
 };
 
 class Card {
@@ -106,6 +107,11 @@ public:
     int32_t read_bit(int32_t card, int32_t bit);         // input level 0/1 (1 also "refused")
     int32_t write_bit(int32_t card, int32_t bit, int32_t value);
     int32_t get_out(int32_t card, int32_t bit);          // last value written to an output
+
+    // --- waiting -----------------------------------------------------------
+    // The callback the library's blocking waits call once per pass (the
+    // window's message pump); null takes it off.  0 done.
+    int32_t set_pump_callback(void (*pump)(void*), void* context);
 
 private:
     enum class State { NotTried, Loaded, Missing };

@@ -35,4 +35,10 @@ void Command5_Click(MachineContext& ctx, int16_t Index);
 enum class TestProgram { FeedLength, PositiveArc, NegativeArc, FrontSlot, BackSlot };
 bool WriteTestProgram(MachineContext& ctx, TestProgram kind, ProgramLines& out);
 
+// The new equivalent of every feed calibration (the Machine Adjust frame's,
+// the operator dialog's and the axis dialog's): instructed x old / actual,
+// the old equivalent being the one the measured move ran on.  False when
+// actual is 0 (or any value is not a finite number): nothing to calculate.
+bool CalibratedEquivalent(double instructed, double old, double actual, double& result);
+
 }  // namespace velbend

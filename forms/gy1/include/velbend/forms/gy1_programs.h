@@ -35,9 +35,4 @@ void WriteToolBackProgram(MachineContext& ctx, ProgramLines& out);
 // flag, inside the cutter rotation when the cutter turns while machining.
 void WriteMarkingLine(MachineContext& ctx, ProgramLines& out);
 
-// The new pulse equivalent of a calibration: instructed x old / actual.
-// False when actual is 0 (or any value is not a finite number): nothing to
-// calculate.
-bool CalibratedEquivalent(double instructed, double old, double actual, double& result);
-
 }  // namespace velbend

@@ -40,9 +40,12 @@ struct DrawingModel {
     int16_t mMirrorY = 0;           // 1 while the outline is shown Y-mirrored
     double gNcZPlane = 0;           // machining plane of the last NC outline
 
-    // Redraw: the view repaints the display list (installed by the view).
-    std::function<void()> onRedraw;
+    // Redraw: the view repaints the display list (installed by the view);
+    // now: before this returns, else with the window's next paint.
+    std::function<void(bool now)> onRedraw;
     unsigned long long mRedrawCount = 0;
+    // mRedrawCount of the last redraw painted at once (RedrawNow).
+    unsigned long long mShownRedraw = 0;
 
     // mCore, created on the first call.
     CoreAlgorithm& Core() {

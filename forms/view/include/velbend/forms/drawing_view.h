@@ -31,6 +31,9 @@ void SetView(Program& p, DrawingModel& d, double cx, double cy, double w);
 int16_t GLResize(Program& p, DrawingModel& d, int32_t width, int32_t height);
 // Asks the view to repaint the display list.
 void Redraw(DrawingModel& d);
+// Redraw at once: the view has painted the display list when this returns,
+// so that a message about the drawing comes up over the drawing it tells of.
+void RedrawNow(DrawingModel& d);
 
 // The visible width after one wheel notch out (away from the drawing) or in.
 double ZoomOutWidth(double w);

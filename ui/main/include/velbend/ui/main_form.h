@@ -76,6 +76,11 @@ private:
     QWidget* Add(QWidget* w, const std::string& name);
     // Every caption fitted to the room its control has now.
     void FitCaptions();
+    // Qt's own texts (stock buttons) in the language of gLanguage.
+    void FollowLanguage();
+    // The window keeps the least size at which its layout shows every
+    // control (LeastClientSize for its frame, title bar and menu bar).
+    void KeepLeastSize();
 
     Program& program_;
     MainFormModel model_;
@@ -93,7 +98,9 @@ private:
     bool refreshing_ = false;
     bool dirty_ = false;  // a handler ran while the widgets were refreshed
     bool list1Moved_ = false;  // List1's current row moved since the last press on it
-    void* pumpSetter_ = nullptr;
+    bool pumpBound_ = false;  // the card library's waits pump this window's events
+    int qtTextsLanguage_ = -1;  // the language Qt's own texts were last put in
+    QSize leastFor_;            // outer size less client size the least size was found for
 };
 
 }  // namespace velbend
