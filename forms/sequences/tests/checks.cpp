@@ -270,6 +270,7 @@ void Checker::Follow(const std::string& by, Win win) {
             homeBound_ = SeekTicks(axis, why);
             Check(homeBound_.has_value(), "a seek zero starts only with motions the machine can do",
                   (by.empty() ? std::string("the machine loop") : by) + " started a seek zero that cannot end: " + why);
+            if (homeBound_) askedUntil_ = std::max(askedUntil_, w_.now() + *homeBound_);
         }
         WatchSeekZero(axis);
     }
@@ -277,6 +278,8 @@ void Checker::Follow(const std::string& by, Win win) {
 }
 
 bool Checker::Asked() {
+    // (A seek zero's compensation may run on after it has ended.)
+    if (w_.now() < askedUntil_) return true;
     if (w_.closed()) return false;
     const RunState& r = w_.run();
     return programOn_ || r.gHomeState != 0 || r.mBendHomePhase != 0 || !w_.held.empty() || r.gPendingComp > 0.1 ||
@@ -423,7 +426,10 @@ std::optional<int64_t> Checker::SeekTicks(int axis, std::string& why) {
     const double before = axis == 2 && w_.run().mBendHomePhase != 0
                               ? std::fabs(w_.CommandPos(2)) + 30 * std::fabs(time.axis(2).PulseEquivalent)
                               : 0;
-    time.Seek(axis, before, BoxValue(w_.ctx().panel.Text2), "the seek zero of axis " + std::to_string(axis));
+    // The feed without a switch retracts at the main window's jog speed, or
+    // from the axis dialog at the axis's manual speed.
+    const double retract = w_.homeBy == "jjz" ? time.axis(1).ManualFeedrate : BoxValue(w_.ctx().panel.Text2);
+    time.Seek(axis, before, retract, "the seek zero of axis " + std::to_string(axis));
     why = time.fault;
     if (!why.empty()) return std::nullopt;
     return time.Bound();
@@ -516,6 +522,10 @@ void Checker::ExpectJog(const std::string& by, int axis, int dir, double feedrat
         }
         return;
     }
+    // A step takes its length over its speed and its ramps (from far away,
+    // long).
+    const double acc = std::max(1.0, std::round(w_.table().gAxisPara[static_cast<std::size_t>(axis)].Acceleration * 10000));
+    if (step) j.expiry = 100 + static_cast<int64_t>((std::fabs(j.stepPulses) / j.speed + 2 * j.speed / acc) / 0.03);
     jogs_.erase(std::remove_if(jogs_.begin(), jogs_.end(), [axis](const JogExpect& e) { return e.axis == axis; }),
                 jogs_.end());
     jogs_.push_back(j);
@@ -660,7 +670,7 @@ void Checker::CheckJogs(bool inCommand) {
                       std::to_string(w_.now() - j.releasedAt) + " ticks after its release");
         }
         j.lastPos = pos;
-        if (done || age > 5000) it = jogs_.erase(it);
+        if (done || age > j.expiry) it = jogs_.erase(it);
         else ++it;
     }
 }
@@ -759,13 +769,16 @@ void Checker::CheckSeekZeroEnd(int axis) {
     Check(told, "a seek zero whose switch never answered says which switch",
           "the seek zero of axis " + a + " stood without its switch (input " + in + ") and said " +
               (said.empty() ? std::string("nothing") : "\"" + said.back()->text + "\"") + ", not \"" + want + "\"");
+    Check(!w_.AxisMoving(axis), "a seek zero whose switch never answered sets no zero",
+          "axis " + a + " moves on after its switch never answered");
     if (s.program) {
+        // Stopped as Stop stops it: every axis comes to rest.
         Check(!AnyRunFlag(w_.run()) && (w_.Outputs() & 0xFFu) == 0,
               "a seek zero whose switch never answered stops the program waiting for it",
               "the program goes on after axis " + a + "'s switch never answered");
         CheckRunDisplayAway("the failed seek zero of axis " + a, true);
+        ExpectRest();
     }
-    ExpectRest();
 }
 
 // ---- the run display ----------------------------------------------------------------------
@@ -1299,6 +1312,13 @@ void Checker::AfterCommand(const Step& step, const Command& c, Cls cls) {
     }
     if (step.name == "SlotExport") CheckSlotExport(step);
     // A program that starts again begins on a card it sets up afresh.
+    if (step.name == "CloseWindow" && w_.closed()) {
+        // The close stops every motion as Stop does.
+        stopAt_ = w_.now();
+        stopCommand_ = commands_;
+        stopTicks_ = RestTicks();
+        askedUntil_ = std::max(askedUntil_, w_.now() + stopTicks_);
+    }
     if (step.name == "CloseWindow" || step.name == "Restart") {
         jogs_.clear();
         CloseCorrection("the window's close", false);

@@ -60,6 +60,7 @@ struct JogExpect {
     int32_t lastPos = 0;
     int32_t lastSpeed = -1;
     int stable = 0;        // ticks the speed has stood still while moving
+    int64_t expiry = 5000; // ticks after which it is no longer followed
     // The promise it keeps: a jog, or a move by hand of a dialog (which
     // says why when its speed refuses it).
     const char* promise = "an accepted jog moves the pressed axis the pressed way at the speed asked";
@@ -249,6 +250,9 @@ private:
     // The same for a seek zero started by a button.
     int64_t homeTicks_ = 0;
     std::optional<int64_t> homeBound_;
+    // Motion goes on as asked until this tick (a seek zero's compensation
+    // after its end, the axes slowing down after the window's close).
+    int64_t askedUntil_ = -1;
     // What the main window showed as the job length when Run started it.
     double shownAtRun_ = 0;
     // What the panel's boxes held before the command; the groups in force
