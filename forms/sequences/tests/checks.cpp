@@ -472,7 +472,7 @@ std::string Checker::PanelBoxes() {
 // ---- jogs ------------------------------------------------------------------------------
 
 void Checker::ExpectJog(const std::string& by, int axis, int dir, double feedrate, bool step, double distance,
-                        bool byHand) {
+                        bool byHand, std::optional<double> targetMm) {
     const double pe = w_.table().gAxisPara[static_cast<std::size_t>(axis)].PulseEquivalent;
     JogExpect j;
     j.by = by;
@@ -490,7 +490,12 @@ void Checker::ExpectJog(const std::string& by, int axis, int dir, double feedrat
     // A speed of no pulses or beyond the card's speed register, a step of
     // none or one beyond what the machine can do moves nothing: then the
     // press must start nothing either.
-    const bool beyond = step && !(std::fabs(distance) <= 100000 && std::fabs(distance * pe) <= 2147483647.0);
+    // (A move to a target: the target is bounded as a coordinate, and the
+    // pulses to it by the card.)
+    const bool beyond =
+        step && (targetMm ? !(std::fabs(*targetMm) <= 100000 && std::fabs(*targetMm * pe) <= 2147483647.0 &&
+                              std::fabs(std::round(*targetMm * pe) - j.from) <= 2147483647.0)
+                          : !(std::fabs(distance) <= 100000 && std::fabs(distance * pe) <= 2147483647.0));
     const bool tooFast = std::round(j.speed) > 2147483647.0;
     const bool nothing = !(j.speed >= 0.5) || tooFast || (step && j.stepPulses * dir < 1) || beyond;
     if (nothing) {
@@ -575,20 +580,21 @@ void Checker::JogPress(const Step& step) {
             ExpectJog(by, 1, d < 0 ? -1 : 1, manual(1), true, d, true);
     } else if (n == "wfb.Rotate" && w_.wfb) {
         // The bend axis turns to the angle typed.
-        ExpectMoveTo(by, 2, BoxValue(w_.wfb->Text5) * t.gAxisPara[2].PulseEquivalent);
+        ExpectMoveTo(by, 2, BoxValue(w_.wfb->Text5));
     } else if (n == "sb.Cutter" && k < 2 && t.gCutterUpDownMode == 1) {
         // A motor cutter goes down to its front down distance, or back to 0.
-        ExpectMoveTo(by, 3, k == 1 ? t.gDownDistFront * t.gAxisPara[3].PulseEquivalent : 0);
+        ExpectMoveTo(by, 3, k == 1 ? t.gDownDistFront : 0);
     }
 }
 
-void Checker::ExpectMoveTo(const std::string& by, int axis, double target) {
+void Checker::ExpectMoveTo(const std::string& by, int axis, double targetMm) {
     const double pe = w_.table().gAxisPara[static_cast<std::size_t>(axis)].PulseEquivalent;
+    const double target = targetMm * pe;
     if (pe == 0 || !std::isfinite(target)) return;
     const double from = w_.CommandPos(axis);
     const double distance = (std::round(target) - from) / pe;
     ExpectJog(by, axis, target >= from ? 1 : -1, w_.table().gAxisPara[static_cast<std::size_t>(axis)].ManualFeedrate,
-              true, distance, true);
+              true, distance, true, targetMm);
 }
 
 void Checker::Released(JogExpect& j) {
@@ -810,6 +816,69 @@ void Checker::CheckRemainingHeld(const std::string& by) {
 
 // ---- Run ---------------------------------------------------------------------------------
 
+namespace {
+
+// The points of CtrP.dat as the test reads them ("X Y kind A B C"), each
+// block's first and last point marked; a "SPLINE" line opens or closes a
+// block.
+struct PathPoint {
+    double x = 0, y = 0, a = 0, b = 0;   // a: the radius of an arc point
+    int kind = 0;
+    bool blockEnd = false;   // the first or last point of its block
+    // A slotting point: a corner turning by the slot threshold or more, or
+    // a splice node.
+    bool Slots(double threshold) const { return kind == 5 || (kind == 2 && std::fabs(b) >= threshold); }
+};
+
+// A point line of CtrP.dat (nothing for a "SPLINE" line or a short one).
+std::optional<PathPoint> ReadPoint(std::string_view line) {
+    if (line.starts_with("SPLINE")) return std::nullopt;
+    std::vector<std::string_view> f;
+    for (size_t i = 0; i < line.size();) {
+        const size_t j = line.find(' ', i);
+        const size_t e = j == std::string_view::npos ? line.size() : j;
+        if (e > i) f.push_back(line.substr(i, e - i));
+        i = e + 1;
+    }
+    if (f.size() < 5) return std::nullopt;
+    return PathPoint{BoxValue(f[0]), BoxValue(f[1]), BoxValue(f[3]), BoxValue(f[4]), static_cast<int>(BoxValue(f[2]))};
+}
+
+std::vector<PathPoint> ReadPath(const std::string& ctrp) {
+    std::vector<PathPoint> pts;
+    bool open = false;
+    for (std::string_view line : SplitLines(ctrp)) {
+        if (line.starts_with("SPLINE")) {
+            if (open && !pts.empty()) pts.back().blockEnd = true;
+            open = false;
+            continue;
+        }
+        auto p = ReadPoint(line);
+        if (!p) continue;
+        p->blockEnd = !open;
+        open = true;
+        pts.push_back(*p);
+    }
+    if (open && !pts.empty()) pts.back().blockEnd = true;
+    return pts;
+}
+
+// The same place as CtrP.dat writes it (to a millionth), however read.
+bool SamePlace(double x1, double y1, double x2, double y2) {
+    const double tol = 1e-9 * std::max(1.0, std::fabs(x1) + std::fabs(y1));
+    return std::fabs(x1 - x2) <= tol && std::fabs(y1 - y2) <= tol;
+}
+
+// A red square drawn around (x, y), of any size: its bottom edge.
+bool RedSquareAt(const DisplayList& list, double x, double y) {
+    return std::any_of(list.Lines.begin(), list.Lines.end(), [&](const DisplayLine& l) {
+        const double h = (l.X2 - l.X1) / 2;
+        return l.Color == kRed && l.Y1 == l.Y2 && h > 0 && SamePlace((l.X1 + l.X2) / 2, l.Y1 + h, x, y);
+    });
+}
+
+}  // namespace
+
 void Checker::CheckRunProgram() {
     const std::string program = w_.home.Read("G5.dat");
     const auto feed = LastFeed(program);
@@ -856,6 +925,11 @@ void Checker::CheckRunProgram() {
         }
     }
     if (zones && t.gMillRadius != 0) return;
+    // Nor where the control path bends an arc (a corner turning less than
+    // the slot threshold may be drawn as one): its compensation adds to the
+    // feed.
+    for (const PathPoint& p : ReadPath(w_.home.Read("CtrP.dat")))
+        if (p.a > 0.1) return;
     const double pieces = BoxValue(panel.Text5), gap = BoxValue(panel.Text4);
     const double piece = length + (contours - 1) * gap;
     const double want = pieces * piece + (pieces - 1) * gap + BoxValue(panel.Text7) + t.gBendToSlotDist;
@@ -897,57 +971,6 @@ std::vector<double> ExportSlots(const std::string& program) {
     return at;
 }
 
-// The points of CtrP.dat as the test reads them ("X Y kind A B C"), each
-// block's first and last point marked; a "SPLINE" line opens or closes a
-// block.
-struct PathPoint {
-    double x = 0, y = 0, b = 0;
-    int kind = 0;
-    bool blockEnd = false;   // the first or last point of its block
-    // A slotting point: a corner turning by the slot threshold or more, or
-    // a splice node.
-    bool Slots(double threshold) const { return kind == 5 || (kind == 2 && std::fabs(b) >= threshold); }
-};
-
-std::vector<PathPoint> ReadPath(const std::string& ctrp) {
-    std::vector<PathPoint> pts;
-    bool open = false;
-    for (std::string_view line : SplitLines(ctrp)) {
-        if (line.starts_with("SPLINE")) {
-            if (open && !pts.empty()) pts.back().blockEnd = true;
-            open = false;
-            continue;
-        }
-        std::vector<std::string_view> f;
-        for (size_t i = 0; i < line.size();) {
-            const size_t j = line.find(' ', i);
-            const size_t e = j == std::string_view::npos ? line.size() : j;
-            if (e > i) f.push_back(line.substr(i, e - i));
-            i = e + 1;
-        }
-        if (f.size() < 5) continue;
-        PathPoint p{BoxValue(f[0]), BoxValue(f[1]), BoxValue(f[4]), static_cast<int>(BoxValue(f[2])), !open};
-        open = true;
-        pts.push_back(p);
-    }
-    if (open && !pts.empty()) pts.back().blockEnd = true;
-    return pts;
-}
-
-// The same place as CtrP.dat writes it (to a millionth), however read.
-bool SamePlace(double x1, double y1, double x2, double y2) {
-    const double tol = 1e-9 * std::max(1.0, std::fabs(x1) + std::fabs(y1));
-    return std::fabs(x1 - x2) <= tol && std::fabs(y1 - y2) <= tol;
-}
-
-// A red square drawn around (x, y), of any size: its bottom edge.
-bool RedSquareAt(const DisplayList& list, double x, double y) {
-    return std::any_of(list.Lines.begin(), list.Lines.end(), [&](const DisplayLine& l) {
-        const double h = (l.X2 - l.X1) / 2;
-        return l.Color == kRed && l.Y1 == l.Y2 && h > 0 && SamePlace((l.X1 + l.X2) / 2, l.Y1 + h, x, y);
-    });
-}
-
 }  // namespace
 
 void Checker::CheckSlotExport(const Step& step) {
@@ -967,8 +990,8 @@ void Checker::CheckSlotExport(const Step& step) {
                 want += i + 1 == lines.size() ? 1 : 0;
                 continue;
             }
-            const std::vector<PathPoint> p = ReadPath(std::string(lines[i]));
-            if (!p.empty() && p[0].Slots(threshold) && p[0].b != 0) ++want;
+            const auto p = ReadPoint(lines[i]);
+            if (p && p->Slots(threshold) && p->b != 0) ++want;
         }
         if (!Check(slots.size() == want, "the slotting export cuts every slotting point of the path",
                    step.Text() + " writes " + std::to_string(slots.size()) + " slots; the path has " +
@@ -1248,6 +1271,8 @@ void Checker::AfterCommand(const Step& step, const Command& c, Cls cls) {
             stopAt_ = w_.now();
             stopCommand_ = commands_;
             stopTicks_ = RestTicks();
+            // (The axes slowing down are what Stop asks for.)
+            askedUntil_ = std::max(askedUntil_, w_.now() + stopTicks_);
             // Every window's Stop ends a program as Stop does: its run
             // display put away, the remaining length emptied; the main
             // window's also gives up the picks and the job.

@@ -113,9 +113,10 @@ private:
     // The jog that an accepted press (of a button or an external input)
     // must make, by the boxes and the table.
     void ExpectJog(const std::string& by, int axis, int dir, double feedrate, bool step, double distance,
-                   bool byHand = false);
-    // A dialog's move to an absolute position (pulses) at the axis's manual speed.
-    void ExpectMoveTo(const std::string& by, int axis, double target);
+                   bool byHand = false, std::optional<double> targetMm = std::nullopt);
+    // A dialog's move to an absolute position (mm or degrees) at the axis's
+    // manual speed.
+    void ExpectMoveTo(const std::string& by, int axis, double targetMm);
     void JogPress(const Step& step);
     // inCommand: right after a command (no card time has passed).
     void CheckJogs(bool inCommand);
