@@ -13,11 +13,11 @@
 
 #include "velbend/common/textfile.h"
 #include "velbend/forms/drawing_menus.h"
-#include "velbend/geometry/ctrpath.h"
 #include "velbend/forms/drawing_view.h"
 #include "velbend/forms/gy1.h"
 #include "velbend/forms/gy_form.h"
 #include "velbend/forms/yh_form.h"
+#include "velbend/geometry/ctrpath.h"
 #include "velbend/machine/dialog_motion.h"
 #include "velbend/machine/jog.h"
 #include "velbend/machine/program_writer.h"
