@@ -1316,10 +1316,11 @@ void Checker::AfterCommand(const Step& step, const Command& c, Cls cls) {
         // Every jog before it has ended: the machine was idle.
         jogs_.clear();
         JogPress(step);
-    } else if (cutterBack && step.name == "sb.Cutter" && cutter == 1 && !snap_.moving[3] && w_.AxisMoving(3)) {
-        // A motor cutter's Cutter Back acts in every state: it goes back to
-        // 0 as a move by hand, whatever else goes on (from where a search
-        // that never found its switch left it, that takes long).
+    } else if (cutterBack && step.name == "sb.Cutter" && cutter == 1 && !programOn_ && homeAxis_ != 3 &&
+               !snap_.moving[3] && w_.AxisMoving(3)) {
+        // A motor cutter's Cutter Back acts in every state: beside another
+        // axis's seek zero it goes back to 0 as a move by hand (from where a
+        // search that never found its switch left it, that takes long).
         ExpectMoveTo(step.Text(), 3, 0);
     }
     // Nothing the idle machine admits is refused as busy.
