@@ -150,11 +150,11 @@ std::optional<Refused> MoveOutOfRange(MachineContext& ctx, const NcWords& w) {
     return std::nullopt;
 }
 
-// Single-axis moves of one line.
+// Single-axis moves of one line, checked by the range check before the
+// line does anything (RunNcLine).
 void MoveX(MachineContext& ctx, int32_t px) {
     auto& run = ctx.run;
-    SetAxisMotion(ctx, 1, ctx.axis(1).AutoFeedrate);
-    ctx.card.pmove(0, 1, Sat32(int64_t{px} - run.mLastXPulses));
+    MoveAxis(ctx, 1, ctx.axis(1).AutoFeedrate, Sat32(int64_t{px} - run.mLastXPulses));
     run.mLastXPulses = px;
 }
 
@@ -163,16 +163,14 @@ void MoveY(MachineContext& ctx, int32_t py) {
     const auto& ax = ctx.axis(2);
     // A fast bend starts at a twentieth of its speed.
     const int32_t v = CardSpeed(ctx, 2, ax.AutoFeedrate);
-    SetAxisMotion(ctx, 2, ax.AutoFeedrate, v < 10000 ? 1000 : CardInt(v / 20.0));
-    ctx.card.pmove(0, 2, Sat32(int64_t{py} - run.mLastYPulses));
+    MoveAxis(ctx, 2, ax.AutoFeedrate, Sat32(int64_t{py} - run.mLastYPulses), v < 10000 ? 1000 : CardInt(v / 20.0));
     run.mLastYPulses = py;
 }
 
 // Z (axis 3) and A (axis 4): relative to the card's own command position.
 void MoveFromCard(MachineContext& ctx, int axis, int32_t p) {
-    SetAxisMotion(ctx, axis, ctx.axis(axis).AutoFeedrate);
     ctx.card.get_command_pos(0, axis, &ctx.run.gCardRet);
-    ctx.card.pmove(0, axis, Sat32(int64_t{p} - ctx.run.gCardRet));
+    MoveAxis(ctx, axis, ctx.axis(axis).AutoFeedrate, Sat32(int64_t{p} - ctx.run.gCardRet));
 }
 
 // X_Only of the line after the current one; the line after the program's

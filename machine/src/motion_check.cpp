@@ -172,9 +172,13 @@ bool StartAxisMove(MachineContext& ctx, const MotionAsk& ask, const std::functio
     const int32_t pulses =
         ask.distance ? CardInt(*ask.distance * ctx.axis(ask.axis).PulseEquivalent - ask.standsAt.value_or(0))
                      : ask.atMost;
-    SetAxisMotion(ctx, ask.axis, ask.feedPerMinute, startSpeed);
-    ctx.card.pmove(0, ask.axis, pulses);
+    MoveAxis(ctx, ask.axis, ask.feedPerMinute, pulses, startSpeed);
     return true;
+}
+
+void MoveAxis(MachineContext& ctx, int axis, double feedPerMinute, int32_t pulses, int32_t startSpeed) {
+    SetAxisMotion(ctx, axis, feedPerMinute, startSpeed);
+    ctx.card.pmove(0, axis, pulses);
 }
 
 }  // namespace velbend

@@ -69,6 +69,7 @@ void EndSeekZero(RunState& run) {
     run.gHomeStarted = 0;
     run.mBendHomePhase = 0;
     run.mHomeStarter = Starter::None;
+    run.mHomeLogic = 0;
 }
 
 bool Admits(MachineState state, CommandClass command) {

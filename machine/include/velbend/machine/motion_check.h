@@ -128,5 +128,11 @@ bool SpeedFitsCard(MachineContext& ctx, int axis, double feedPerMinute);
 // Axis set-up before a move: speed (per minute, CardSpeed), start speed and
 // acceleration rnd(Acceleration x 10000).
 void SetAxisMotion(MachineContext& ctx, int axis, double feedPerMinute, int32_t startSpeed = 1000);
+// The one place a move of one axis is handed to the card: the axis set up
+// (SetAxisMotion), then moved by `pulses`.  Only once the move was asked:
+// by MotionAllowed (StartAxisMove), or, for a program's line, by the range
+// check of RunNcLine on the predicates above, its speeds asked when the
+// program started (ProgramSpeedsUsable).
+void MoveAxis(MachineContext& ctx, int axis, double feedPerMinute, int32_t pulses, int32_t startSpeed = 1000);
 
 }  // namespace velbend

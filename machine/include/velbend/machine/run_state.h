@@ -267,7 +267,8 @@ void ClearProgramFlags(RunState& run);
 // zero.
 bool ProgramDone(const RunState& run);
 // The end of a seek zero (finished, cancelled or stopped): gHomeState,
-// gHomeStarted and the bend axis's phase 0, its starter forgotten.
+// gHomeStarted and the bend axis's phase 0, its starter and its switch
+// level forgotten.
 void EndSeekZero(RunState& run);
 
 // Step 2 of the loading contract: G5.dat (default: in the program folder)
