@@ -1322,6 +1322,13 @@ void Checker::AfterCommand(const Step& step, const Command& c, Cls cls) {
         // axis's seek zero it goes back to 0 as a move by hand (from where a
         // search that never found its switch left it, that takes long).
         ExpectMoveTo(step.Text(), 3, 0);
+    } else if (cutterBack && step.name == "sb.Cutter" && cutter == 1 && programOn_ && !snap_.moving[3] &&
+               w_.AxisMoving(3)) {
+        // Beside a running program it holds the program until the cutter
+        // stands at 0 again: for as long as that move takes.
+        Timing back{w_.table()};
+        back.Move(3, std::fabs(static_cast<double>(w_.CommandPos(3))), z.ManualFeedrate, step.Text(), "its manual speed");
+        handMoveUntil_ = std::max(handMoveUntil_, w_.now() + back.Bound());
     }
     // Nothing the idle machine admits is refused as busy.
     if (before_ == Seen::Idle && (cls == Cls::Start || cls == Cls::Change)) {
@@ -1706,7 +1713,7 @@ void Checker::Tick() {
         // A running program that is not paused, waits for no sensor still
         // to answer and is not stepped by the operator goes on, and so comes
         // to its end by itself.
-        const bool held = operatorPause_ || WaitsForSensor() || r.mStepMode == 1;
+        const bool held = operatorPause_ || WaitsForSensor() || r.mStepMode == 1 || w_.now() < handMoveUntil_;
         if (progressed || held) progressAt_ = w_.now();
         // And within the time its own lines take: a crawl fails as surely
         // as a stand-still.

@@ -254,6 +254,9 @@ private:
     // Motion goes on as asked until this tick (a seek zero's compensation
     // after its end, the axes slowing down after the window's close).
     int64_t askedUntil_ = -1;
+    // Until then a running program waits for a move by hand that the
+    // operator started beside it (a motor cutter's Back): it is held.
+    int64_t handMoveUntil_ = -1;
     // What the main window showed as the job length when Run started it.
     double shownAtRun_ = 0;
     // What the panel's boxes held before the command; the groups in force
